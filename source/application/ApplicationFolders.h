@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace application
+{
+/** Where the librarian keeps its own files. */
+struct ApplicationFolders
+{
+    /** The per-user folder holding the preferences, the marker files and the preset folder. */
+    static juce::File getPreferencesFolder();
+
+    /** The standard XML text form for every document the program writes. */
+    static juce::XmlElement::TextFormat xmlTextFormat();
+};
+} // namespace application

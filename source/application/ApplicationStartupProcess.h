@@ -1,0 +1,32 @@
+#pragma once
+
+#include "application/CommandLineProcessor.h"
+#include <functional>
+#include <juce_events/juce_events.h>
+
+namespace x47263_application
+{
+/** The step that runs once after the first device scan: connect the found ports and,
+    unless a document was opened at launch or automatic reception is off, receive the
+    instrument's library. */
+class ApplicationStartupProcess : public juce::AsyncUpdater
+{
+public:
+    ApplicationStartupProcess() = default;
+    ~ApplicationStartupProcess() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override;
+
+    /** Opens a document named on a command line; the document operations install this. */
+    std::function<void (const CommandLineDocument&)> documentOpener;
+
+    void openDocument (const CommandLineDocument& document)
+    {
+        if (documentOpener != nullptr)
+            documentOpener (document);
+    }
+
+    bool documentOpenedAtLaunch = false;
+    bool startupCompleted = false;
+};
+} // namespace x47263_application

@@ -1,0 +1,3 @@
+#include "application/ZundraLibrarianApplication.h"
+
+START_JUCE_APPLICATION (zundraLibrarianApplication)

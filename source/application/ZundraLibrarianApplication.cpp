@@ -1,0 +1,134 @@
+#include "application/ZundraLibrarianApplication.h"
+#include "application/ApplicationFolders.h"
+#include "application/ApplicationUndoManager.h"
+#include "application/CTRVResource.h"
+#include "application/CurrentLanguageModel.h"
+#include "application/DataEditStatus.h"
+#include "application/DebugModeModel.h"
+#include "application/FrameworkTranslations.h"
+#include "application/LastSavedFileStatus.h"
+#include "application/PreferencesActions.h"
+#include "application/PreferencesData.h"
+#include "application/PreferencesDataChangeBroadcaster.h"
+#include "application/UserLanguage.h"
+#include "data/DataChangeBroadcaster.h"
+#include "data/PresetDataChangeBroadcaster.h"
+#include "ui/FontLibrary.h"
+#include "ui/ModalDialogState.h"
+#include "ui/SelectedProgramStatus.h"
+
+bool deviceScanInProgress = false;
+
+namespace
+{
+// The frame the program runs in until the main window takes its place.
+class FrameWindow : public juce::DocumentWindow
+{
+public:
+    FrameWindow() : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff202428), closeButton | minimiseButton)
+    {
+        setUsingNativeTitleBar (true);
+        centreWithSize (940, 485);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+} // namespace
+
+zundraLibrarianApplication::zundraLibrarianApplication() = default;
+zundraLibrarianApplication::~zundraLibrarianApplication() = default;
+
+void zundraLibrarianApplication::prepareLanguageAndFonts()
+{
+    using x47263_application::CurrentLanguageModel;
+
+    auto* language = CurrentLanguageModel::getInstance();
+    language->language = CurrentLanguageModel::languageFor (application::getUserLanguageCode());
+
+    auto* fonts = ui::FontLibrary::getInstance();
+    fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), language->isJapanese()));
+    fonts->setDefaultFont (fonts->makeFont (16.0f));
+
+    language->defaultFontName = fonts->getTypefaceName();
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (language->defaultFontName);
+}
+
+void zundraLibrarianApplication::prepareApplicationData()
+{
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+    preferences->addStartupDefaults();
+
+    CTRVResource::getInstance();
+    application::PreferencesDataChangeBroadcaster::getInstance();
+
+    x47263_application::DebugModeModel::readMarkerFiles (application::ApplicationFolders::getPreferencesFolder());
+
+    ui::SelectedProgramStatus::getInstance();
+    application::ApplicationUndoManager::getInstance();
+    ui::ModalDialogState::getInstance();
+    data::DataChangeBroadcaster::getInstance();
+    data::PresetDataChangeBroadcaster::getInstance();
+    application::DataEditStatus::getInstance();
+    application::LastSavedFileStatus::getInstance();
+
+    ui::FontLibrary::getInstance()->registerNamedFonts();
+    x47263_preferences::applyProgramListHeight();
+
+    if (x47263_application::CurrentLanguageModel::getInstance()->isJapanese())
+        application::installJapaneseFrameworkTranslations();
+
+    application::ApplicationUndoManager::getInstance()->applyHistoryLimits();
+}
+
+void zundraLibrarianApplication::initialise (const juce::String& commandLine)
+{
+    const auto handOver = [this] (const juce::String& line, const juce::File& folder) {
+        juce::Logger::writeToLog ("Command line from another launch: " + line);
+        processCommandLine (line, folder);
+    };
+
+    if (! instanceChannel.becomePrimary (handOver))
+    {
+        isSecondInstance = true;
+
+        if (! instanceChannel.sendToPrimary (commandLine, juce::File::getCurrentWorkingDirectory()))
+            std::fprintf (stderr, "Zundra QX Librarian is already running but did not answer.\n");
+
+        quit();
+        return;
+    }
+
+    prepareLanguageAndFonts();
+    prepareApplicationData();
+
+    mainWindow = std::make_unique<FrameWindow>();
+
+    processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+}
+
+void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
+{
+    x47263_application::CommandLineProcessor (startupProcess).processCommandLine (commandLine, workingFolder);
+}
+
+void zundraLibrarianApplication::shutdown()
+{
+    mainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void zundraLibrarianApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    juce::Logger::writeToLog ("Command line from another launch: " + commandLine);
+    processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+}
+
+void zundraLibrarianApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->toFront (true);
+
+    if (! deviceScanInProgress)
+        quit();
+}

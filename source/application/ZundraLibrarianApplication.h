@@ -1,0 +1,40 @@
+#pragma once
+
+#include "application/ApplicationStartupProcess.h"
+#include "application/SingleInstanceChannel.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Process-wide: a device scan is running. Quit, Exit and Init do nothing meanwhile. */
+extern bool deviceScanInProgress;
+
+class zundraLibrarianApplication : public juce::JUCEApplication
+{
+public:
+    zundraLibrarianApplication();
+    ~zundraLibrarianApplication() override;
+
+    const juce::String getApplicationName() override { return "Zundra QX Librarian"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+
+    /** The framework's own hand-over does not work on Linux; SingleInstanceChannel does it. */
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    x47263_application::ApplicationStartupProcess& getStartupProcess() noexcept { return startupProcess; }
+
+    /** The order in which start-up created the application-wide objects (for diagnostics). */
+    static void prepareApplicationData();
+    static void prepareLanguageAndFonts();
+
+private:
+    void processCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
+
+    x47263_application::ApplicationStartupProcess startupProcess;
+    application::SingleInstanceChannel instanceChannel;
+    bool isSecondInstance = false;
+    std::unique_ptr<juce::DocumentWindow> mainWindow;
+};

@@ -1,0 +1,26 @@
+#include "data/DataChangeBroadcaster.h"
+#include "application/ApplicationUndoManager.h"
+
+namespace data
+{
+DataChangeBroadcaster::DataChangeBroadcaster()
+{
+    application::ApplicationUndoManager::getInstance()->addChangeListener (this);
+}
+
+DataChangeBroadcaster::~DataChangeBroadcaster()
+{
+    application::ApplicationUndoManager::getInstance()->removeChangeListener (this);
+    cancelPendingUpdate();
+}
+
+void DataChangeBroadcaster::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    triggerAsyncUpdate();
+}
+
+void DataChangeBroadcaster::handleAsyncUpdate()
+{
+    callListeners ([] (DataChangeObserver& o) { o.dataChanged(); });
+}
+} // namespace data

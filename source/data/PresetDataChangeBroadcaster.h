@@ -1,0 +1,30 @@
+#pragma once
+
+#include "application/ListenerHolder.h"
+#include "application/Singleton.h"
+#include <juce_events/juce_events.h>
+
+namespace data
+{
+class PresetDataChangeBroadcasterObserver
+{
+public:
+    virtual ~PresetDataChangeBroadcasterObserver() = default;
+    virtual void presetDataChanged() = 0;
+};
+
+/** Announces that the preset list of the data centre was rebuilt. */
+class PresetDataChangeBroadcaster : public Singleton<PresetDataChangeBroadcaster>,
+                                    public ListenerHolder<PresetDataChangeBroadcasterObserver>,
+                                    public juce::AsyncUpdater,
+                                    public juce::DeletedAtShutdown
+{
+public:
+    ~PresetDataChangeBroadcaster() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        callListeners ([] (PresetDataChangeBroadcasterObserver& o) { o.presetDataChanged(); });
+    }
+};
+} // namespace data

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "application/ListenerHolder.h"
+#include "application/Singleton.h"
+#include <juce_events/juce_events.h>
+
+namespace ui
+{
+class ModalDialogStateObserver
+{
+public:
+    virtual ~ModalDialogStateObserver() = default;
+    virtual void modalDialogStateChanged() = 0;
+};
+
+/** Whether a modal dialog or file chooser is open. Callers bracket each dialog with
+    beginModalDialog and endModalDialog, passing back what begin returned, so only the
+    outermost dialog clears the flag. */
+class ModalDialogState : public Singleton<ModalDialogState>,
+                         public ListenerHolder<ModalDialogStateObserver>,
+                         public juce::AsyncUpdater,
+                         public juce::DeletedAtShutdown
+{
+public:
+    ~ModalDialogState() override { cancelPendingUpdate(); }
+
+    bool isModalDialogOpen() const noexcept { return modalDialogOpen; }
+
+    /** Returns whether a modal dialog was already open. */
+    bool beginModalDialog()
+    {
+        if (modalDialogOpen)
+            return true;
+
+        modalDialogOpen = true;
+        triggerAsyncUpdate();
+        return false;
+    }
+
+    void endModalDialog (bool wasAlreadyOpen)
+    {
+        if (wasAlreadyOpen)
+            return;
+
+        modalDialogOpen = false;
+        triggerAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override
+    {
+        callListeners ([] (ModalDialogStateObserver& o) { o.modalDialogStateChanged(); });
+    }
+
+private:
+    bool modalDialogOpen = false;
+};
+
+/** Brackets one modal dialog for the lifetime of the object. */
+class ScopedModalDialog
+{
+public:
+    ScopedModalDialog() : wasAlreadyOpen (ModalDialogState::getInstance()->beginModalDialog()) {}
+    ~ScopedModalDialog() { ModalDialogState::getInstance()->endModalDialog (wasAlreadyOpen); }
+
+    bool wasNested() const noexcept { return wasAlreadyOpen; }
+
+private:
+    const bool wasAlreadyOpen;
+    JUCE_DECLARE_NON_COPYABLE (ScopedModalDialog)
+};
+} // namespace ui

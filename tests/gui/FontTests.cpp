@@ -1,0 +1,128 @@
+#include "application/FrameworkTranslations.h"
+#include "application/PreferencesActions.h"
+#include "application/PreferencesData.h"
+#include "support/TestSupport.h"
+#include "ui/FontLibrary.h"
+
+#include <gtest/gtest.h>
+
+using ui::FontLibrary;
+
+TEST (FontLibrary, NamedFontsAndTheirHeights)
+{
+    FontLibrary fonts;
+    fonts.registerNamedFonts();
+
+    struct Case
+    {
+        const char* name;
+        float height;
+        bool bold;
+    };
+
+    const Case cases[] = {
+        { "ProgramListSlot", 16, true },     { "ProgramListName", 18, false },  { "ImageTextButton", 14, false },
+        { "AlertWindowTitle", 18, false },   { "DialogText", 20, false },       { "MidiCommunicationDialogStatus", 20, false },
+        { "HeaderButton", 16, true },        { "PresetListItemProgram", 16, false }, { "PopupMenu", 16, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (fonts.hasFont (c.name)) << c.name;
+        const auto font = fonts.getFont (c.name);
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << c.name;
+        EXPECT_EQ (font.isBold(), c.bold) << c.name;
+        EXPECT_EQ (font.getTypefaceName(), fonts.getTypefaceName()) << c.name;
+    }
+
+    // The first registration of a name wins; a height change reaches the kept font.
+    fonts.setFont ("DialogText", fonts.makeFont (12));
+    EXPECT_FLOAT_EQ (fonts.getFont ("DialogText").getHeight(), 20);
+    fonts.setFontHeight ("DialogText", 13);
+    EXPECT_FLOAT_EQ (fonts.getFont ("DialogText").getHeight(), 13);
+
+    // Unknown names: the default font, nothing added.
+    fonts.setDefaultFont (fonts.makeFont (16));
+    EXPECT_FLOAT_EQ (fonts.getFont ("NoSuchFont").getHeight(), 16);
+    fonts.setFontHeight ("NoSuchFont", 30);
+    EXPECT_FALSE (fonts.hasFont ("NoSuchFont"));
+}
+
+TEST (FontLibrary, ListFontsFollowTheRowHeight)
+{
+    testing_support::TemporaryFolder folder;
+    auto* prefs = x47263_preferences::PreferencesData::getInstance();
+    auto* fonts = FontLibrary::getInstance();
+    fonts->registerNamedFonts();
+
+    for (const auto& [rowHeight, fontHeight] : { std::pair { 25, 15 }, { 27, 16 }, { 50, 30 }, { 17, 10 } })
+    {
+        prefs->setInt ("ProgramListHeight", rowHeight);
+        x47263_preferences::applyProgramListHeight();
+
+        for (const auto& name : FontLibrary::listFontNames())
+            EXPECT_FLOAT_EQ (fonts->getFont (name).getHeight(), (float) fontHeight) << name << " at " << rowHeight;
+
+        EXPECT_FLOAT_EQ (fonts->getFont ("DialogText").getHeight(), 20) << "other fonts keep their height";
+    }
+}
+
+TEST (FontLibrary, TypefaceChoice)
+{
+    EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "Arial Unicode MS", "IPAGothic" }, true), "Arial Unicode MS");
+    EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "IPAGothic" }, true), "IPAGothic");
+    EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "IPAGothic" }, false), "DejaVu Sans");
+    EXPECT_EQ (FontLibrary::chooseTypeface ({ "IPAGothic" }, false), "IPAGothic");
+}
+
+TEST (FontLibrary, JapaneseTypefaceHasRealGlyphs)
+{
+    const auto name = FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), true);
+    const juce::Font font (name, 16.0f, juce::Font::plain);
+    const auto text = juce::String::fromUTF8 ("キャンセル元に戻す");
+
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getTypefacePtr()->getGlyphPositions (text, glyphs, offsets);
+
+    ASSERT_EQ (glyphs.size(), text.length()) << name;
+    for (auto glyph : glyphs)
+        EXPECT_GT (glyph, 0) << "missing glyph in " << name;
+}
+
+TEST (FrameworkDialogs, JapaneseCancelButton)
+{
+    application::installJapaneseFrameworkTranslations();
+    const auto typeface = FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), true);
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (typeface);
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Zundra QX Librarian",
+                                        juce::String::fromUTF8 ("変更を破棄しますか？"), {}, {}, nullptr,
+                                        juce::ModalCallbackFunction::create ([] (int) {}));
+    testing_support::pumpMessages (300);
+
+    juce::AlertWindow* alert = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            alert = w;
+
+    ASSERT_NE (alert, nullptr);
+
+    juce::StringArray buttonTexts;
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            buttonTexts.add (button->getButtonText());
+
+    EXPECT_TRUE (buttonTexts.contains (juce::String::fromUTF8 ("キャンセル"))) << buttonTexts.joinIntoString ("|");
+
+    const auto shots = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
+    shots.createDirectory();
+    juce::FileOutputStream out (shots.getChildFile ("framework-dialog-ja.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (alert->createComponentSnapshot (alert->getLocalBounds()), out);
+
+    alert->exitModalState (0);
+    testing_support::pumpMessages (100);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+}
