@@ -41,5 +41,8 @@ private:
     size_t readBufferCapacity = 0;
 };
 
+/** Marks a text key kept in a table of keys, so the check that every key has a text finds it. */
+constexpr const char* textKey (const char* key) noexcept { return key; }
+
 /** Shorthand for the localised text of a key. */
 inline juce::String localised (const juce::String& key) { return CTRVResource::getInstance()->getText (key); }
