@@ -16,6 +16,7 @@
 #include "ui/FontLibrary.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
+#include "ZundraImages.h"
 
 bool deviceScanInProgress = false;
 
@@ -28,6 +29,7 @@ public:
     FrameWindow() : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff202428), closeButton | minimiseButton)
     {
         setUsingNativeTitleBar (true);
+        setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
         centreWithSize (940, 485);
         setVisible (true);
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace x47263_ui
+{
+/** The dark grey style of the main window, its menus and the program's dialogs, drawing
+    every text in the named fonts of the font library. Each user owns its own instance. */
+class DefaultLookAndFeel : public juce::LookAndFeel_V3
+{
+public:
+    DefaultLookAndFeel();
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    void drawTreeviewPlusMinusBox (juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
+                                   bool isOpen, bool isMouseOver) override;
+    bool areLinesDrawnForTreeView (juce::TreeView&) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    int getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    int getDefaultMenuBarHeight() override;
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText, bool isMouseOverItem,
+                          bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+
+    /** Width of a top-level menu title: fixed per menu, wider in Japanese for the File menu. */
+    static int menuBarItemWidth (int itemIndex, bool japanese);
+};
+} // namespace x47263_ui
