@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/ApplicationInfo.h"
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +14,8 @@ public:
     zundraLibrarianApplication();
     ~zundraLibrarianApplication() override;
 
-    const juce::String getApplicationName() override { return "Zundra QX Librarian"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationName() override { return application::applicationName; }
+    const juce::String getApplicationVersion() override { return application::applicationVersion; }
 
     /** The framework's own hand-over does not work on Linux; SingleInstanceChannel does it. */
     bool moreThanOneInstanceAllowed() override { return true; }

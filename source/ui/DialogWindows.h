@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+/** Shows a content component in a modal dialog window (white, closable with Escape, which
+    ends with 0, not resizable) titled with the text of a key, and returns its result. The
+    caller brackets it with the modal dialog state. */
+int runModalDialog (juce::Component& content, const juce::String& titleKey);
+
+/** A message with an OK button; nothing is shown while another modal dialog is open. */
+void showAlert (const juce::String& title, const juce::String& message);
+
+/** Asks before anything is written to the instrument, unless the user switched that off.
+    True when writing may go on. */
+bool confirmWrite();
+} // namespace ui
