@@ -11,8 +11,12 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/UserLanguage.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/PresetDataChangeBroadcaster.h"
+#include "file/FactoryPreset.h"
+#include "file/PresetFileManager.h"
 #include "ui/FontLibrary.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
@@ -63,11 +67,13 @@ void zundraLibrarianApplication::prepareApplicationData()
 
     CTRVResource::getInstance();
     application::PreferencesDataChangeBroadcaster::getInstance();
+    x47263_data::DataCenter::getInstance();
 
     x47263_application::DebugModeModel::readMarkerFiles (application::ApplicationFolders::getPreferencesFolder());
 
     ui::SelectedProgramStatus::getInstance();
     application::ApplicationUndoManager::getInstance();
+    x47263_data::CurrentProgramData::getInstance(); // registers with the undo manager made just before
     ui::ModalDialogState::getInstance();
     data::DataChangeBroadcaster::getInstance();
     data::PresetDataChangeBroadcaster::getInstance();
@@ -77,10 +83,18 @@ void zundraLibrarianApplication::prepareApplicationData()
     ui::FontLibrary::getInstance()->registerNamedFonts();
     x47263_preferences::applyProgramListHeight();
 
+    // Without any registered preset (a first start, or after Init) the built-in one is imported.
+    x47263_file::installFactoryPresetIfNeeded (*x47263_file::PresetFileManager::getInstance());
+
     if (x47263_application::CurrentLanguageModel::getInstance()->isJapanese())
         application::installJapaneseFrameworkTranslations();
 
     application::ApplicationUndoManager::getInstance()->applyHistoryLimits();
+
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        library.getProgram (slot) = x47263_data::ProgramData();
 }
 
 void zundraLibrarianApplication::initialise (const juce::String& commandLine)

@@ -1,0 +1,89 @@
+#include "cli/ArchiveFile.h"
+#include "application/CTRVResource.h"
+#include "cli/Subcommand.h"
+#include "file/ProgramFiles.h"
+#include <ostream>
+
+namespace zdrtool
+{
+FileKind kindOf (const juce::File& file, const x47263_file::ZipLibraryFileReader& archive)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == x47263_file::libraryFileExtension)
+        return FileKind::library;
+
+    if (extension == x47263_file::programFileExtension)
+        return FileKind::program;
+
+    if (extension == x47263_file::presetFileExtension || extension == x47263_file::importedPresetFileExtension)
+        return FileKind::preset;
+
+    if (! archive.getPresetInformation().empty())
+        return FileKind::preset;
+
+    return archive.getPrograms().size() == 1 ? FileKind::program : FileKind::library;
+}
+
+const char* describeKind (FileKind kind)
+{
+    switch (kind)
+    {
+        case FileKind::program:
+            return "program file";
+        case FileKind::preset:
+            return "preset file";
+        case FileKind::library:
+            break;
+    }
+
+    return "library file";
+}
+
+int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& err)
+{
+    x47263_file::ZipLibraryFileReader archive (file);
+    auto code = archive.readArchive();
+
+    if (code == file::ReadErrorNoError)
+    {
+        result.kind = kindOf (file, archive);
+        result.product = archive.getProduct();
+        result.programsInArchive = (int) archive.getPrograms().size();
+
+        // The same readers the librarian uses, so the tool shows what the program would load.
+        switch (result.kind)
+        {
+            case FileKind::library:
+                code = x47263_file::LibraryFileReader (&result.library).read (file);
+                break;
+            case FileKind::program:
+                code = x47263_file::ProgramFileReader (&result.program).read (file);
+                break;
+            case FileKind::preset:
+                code = x47263_file::PresetFileReader (&result.preset).read (file);
+                break;
+        }
+    }
+
+    if (code != file::ReadErrorNoError)
+    {
+        const CTRVResource english ("en");
+        err << file.getFullPathName() << ": " << english.getText (file::getReadErrorKey (code)) << std::endl;
+    }
+
+    return code;
+}
+
+bool takeFileArgument (const juce::StringArray& arguments, const char* subcommand, juce::File& file, std::ostream& err)
+{
+    if (arguments.size() != 1)
+    {
+        err << "usage: zdrtool " << subcommand << " FILE" << std::endl;
+        return false;
+    }
+
+    file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
+    return true;
+}
+} // namespace zdrtool

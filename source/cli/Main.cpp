@@ -1,0 +1,55 @@
+#include "cli/Subcommand.h"
+#include <iostream>
+
+namespace
+{
+void printHelp (std::ostream& out)
+{
+    out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files\n\n"
+           "usage: zdrtool COMMAND [ARGUMENTS]\n"
+           "       zdrtool --help\n\n"
+           "commands:\n";
+
+    for (const auto& command : zdrtool::getSubcommands())
+    {
+        const auto synopsis = juce::String (command.name) + " " + command.usage;
+        out << "  " << synopsis.paddedRight (' ', 16) << command.summary << "\n";
+    }
+
+    out << "\nexit status: 0 on success; a file that does not read exits with the librarian's read error\n"
+           "code (for example 14: not an archive or damaged, 13: made for another instrument) after\n"
+           "printing the error text on standard error; "
+        << zdrtool::exitUsage << " for wrong usage.\n";
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (arguments.isEmpty())
+    {
+        printHelp (std::cerr);
+        return zdrtool::exitUsage;
+    }
+
+    const auto commandName = arguments[0];
+
+    if (commandName == "--help" || commandName == "-h" || commandName == "help")
+    {
+        printHelp (std::cout);
+        return 0;
+    }
+
+    arguments.remove (0);
+
+    for (const auto& command : zdrtool::getSubcommands())
+        if (commandName == command.name)
+            return command.run (arguments, std::cout, std::cerr);
+
+    std::cerr << "zdrtool: unknown command '" << commandName << "' (see zdrtool --help)" << std::endl;
+    return zdrtool::exitUsage;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <iosfwd>
+
+namespace zdrtool
+{
+/** One subcommand of the tool. To add one, write its run function in a file of its own
+    and list it in the table of Subcommands.cpp. */
+struct Subcommand
+{
+    const char* name;
+    const char* usage;   ///< arguments, as shown after the name
+    const char* summary; ///< one line for --help
+    int (*run) (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+};
+
+/** Every subcommand, in the order --help lists them. */
+const std::vector<Subcommand>& getSubcommands();
+
+/** Exit codes that are not read errors (a file that does not read exits with its ReadError). */
+constexpr int exitUsage = 64;
+
+int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+} // namespace zdrtool

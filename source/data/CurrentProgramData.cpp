@@ -1,0 +1,77 @@
+#include "data/CurrentProgramData.h"
+#include "application/ApplicationUndoManager.h"
+#include "data/DataCenter.h"
+#include "ui/SelectedProgramStatus.h"
+
+namespace x47263_data
+{
+CurrentProgramData::CurrentProgramData()
+{
+    const auto& selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+
+    if (selected.size() == 1)
+    {
+        source = library;
+        programIndex = selected.front();
+    }
+
+    application::ApplicationUndoManager::getInstance()->addChangeListener (this);
+}
+
+CurrentProgramData::~CurrentProgramData()
+{
+    cancelPendingUpdate();
+    application::ApplicationUndoManager::getInstance()->removeChangeListener (this);
+}
+
+const ProgramData& CurrentProgramData::getDefaultProgram()
+{
+    static const ProgramData defaultProgram;
+    return defaultProgram;
+}
+
+void CurrentProgramData::setCurrentProgram (int newSource, int newPresetIndex, int newProgramIndex)
+{
+    source = newSource;
+    presetIndex = newPresetIndex;
+    programIndex = newProgramIndex;
+    updateCurrentProgram();
+}
+
+const ProgramData& CurrentProgramData::getCurrentProgram() const
+{
+    auto* dataCenter = DataCenter::getInstance();
+
+    if (source == preset)
+    {
+        if (presetIndex < dataCenter->getPresetLibrary().getNumPresets() && programIndex < numPresetPrograms)
+            return dataCenter->getPresetProgram (presetIndex, programIndex);
+    }
+    else if (source == library)
+    {
+        if (programIndex < numLibrarySlots)
+            return dataCenter->getProgram (programIndex);
+    }
+
+    return getDefaultProgram();
+}
+
+void CurrentProgramData::updateCurrentProgram()
+{
+    if (source != none && handOver != nullptr)
+        handOver->handOverCurrentProgram (getCurrentProgram());
+
+    triggerAsyncUpdate();
+}
+
+void CurrentProgramData::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (source == library)
+        triggerAsyncUpdate();
+}
+
+void CurrentProgramData::handleAsyncUpdate()
+{
+    callListeners ([] (CurrentProgramDataObserver& o) { o.currentProgramDataChanged(); });
+}
+} // namespace x47263_data

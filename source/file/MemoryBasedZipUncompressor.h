@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+/** Reads a zip archive's central directory and inflates every entry into memory, so the
+    archive reader can look entries up by name. Sizes recorded in the archive are not
+    trusted: one entry never grows past maxEntrySize, nor all entries together past
+    maxTotalSize; such an archive fails to uncompress. */
+class MemoryBasedZipUncompressor
+{
+public:
+    static constexpr juce::int64 maxEntrySize = 16 * 1024 * 1024;
+    static constexpr juce::int64 maxTotalSize = 64 * 1024 * 1024;
+    /** The end record must start within this many bytes of the end of the file. */
+    static constexpr juce::int64 endRecordSearchLimit = 1024;
+
+    struct ZipEntryInfo
+    {
+        juce::String name;
+        juce::int64 uncompressedSize = 0;
+        juce::Time modificationTime;
+        bool compressed = false;
+        juce::int64 compressedSize = 0;
+        juce::int64 headerOffset = 0;
+    };
+
+    /** Delivers the stored (possibly compressed) bytes of one entry from the archive. An entry
+        whose local header is damaged delivers nothing. */
+    class ZipInputStream : public juce::InputStream
+    {
+    public:
+        ZipInputStream (juce::InputStream& archive, const ZipEntryInfo& entry);
+
+        juce::int64 getTotalLength() override { return totalLength; }
+        bool isExhausted() override { return position >= totalLength; }
+        int read (void* destBuffer, int maxBytesToRead) override;
+        juce::int64 getPosition() override { return position; }
+        bool setPosition (juce::int64 newPosition) override;
+
+    private:
+        juce::InputStream& source;
+        juce::int64 dataStart = 0;
+        juce::int64 totalLength = 0;
+        juce::int64 position = 0;
+    };
+
+    explicit MemoryBasedZipUncompressor (const juce::File& archiveFile);
+
+    /** Directory entries found; 0 when the file is missing or not an archive. */
+    int getNumEntries() const noexcept { return (int) entries.size(); }
+    const std::vector<ZipEntryInfo>& getEntries() const noexcept { return entries; }
+
+    /** Inflates every entry; returns an error text, empty on success. */
+    juce::String uncompressAll();
+
+    /** The bytes of an entry (names compared exactly), or nullptr when there is none. */
+    const juce::MemoryBlock* getEntryData (const juce::String& name) const;
+
+private:
+    void readCentralDirectory();
+    juce::int64 findEndRecord (int& numEntries, juce::int64& directoryOffset);
+
+    juce::File file;
+    std::unique_ptr<juce::FileInputStream> input;
+    std::vector<ZipEntryInfo> entries;
+    std::map<juce::String, juce::MemoryBlock> entryData;
+};
