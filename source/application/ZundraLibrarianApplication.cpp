@@ -17,30 +17,15 @@
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/FactoryPreset.h"
 #include "file/PresetFileManager.h"
+#include "menu/ApplicationMenuManager.h"
 #include "ui/FontLibrary.h"
+#include "ui/MainWindowManager.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
 #include "ZundraImages.h"
 
 bool deviceScanInProgress = false;
 
-namespace
-{
-// The frame the program runs in until the main window takes its place.
-class FrameWindow : public juce::DocumentWindow
-{
-public:
-    FrameWindow() : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff202428), closeButton | minimiseButton)
-    {
-        setUsingNativeTitleBar (true);
-        setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
-        centreWithSize (940, 485);
-        setVisible (true);
-    }
-
-    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
-};
-} // namespace
 
 zundraLibrarianApplication::zundraLibrarianApplication() = default;
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;
@@ -75,6 +60,7 @@ void zundraLibrarianApplication::prepareApplicationData()
     application::ApplicationUndoManager::getInstance();
     x47263_data::CurrentProgramData::getInstance(); // registers with the undo manager made just before
     ui::ModalDialogState::getInstance();
+    x47263_menu::ApplicationMenuManager::getInstance();
     data::DataChangeBroadcaster::getInstance();
     data::PresetDataChangeBroadcaster::getInstance();
     application::DataEditStatus::getInstance();
@@ -118,7 +104,10 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     prepareLanguageAndFonts();
     prepareApplicationData();
 
-    mainWindow = std::make_unique<FrameWindow>();
+    auto* windows = x47263_ui::MainWindowManager::getInstance();
+
+    if (windows->getWindow() == nullptr)
+        windows->createWindow();
 
     processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
 }
@@ -130,7 +119,7 @@ void zundraLibrarianApplication::processCommandLine (const juce::String& command
 
 void zundraLibrarianApplication::shutdown()
 {
-    mainWindow.reset();
+    x47263_ui::MainWindowManager::getInstance()->deleteWindow();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
@@ -142,8 +131,8 @@ void zundraLibrarianApplication::anotherInstanceStarted (const juce::String& com
 
 void zundraLibrarianApplication::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        mainWindow->toFront (true);
+    if (auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow())
+        window->toFront (true);
 
     if (! deviceScanInProgress)
         quit();

@@ -37,5 +37,4 @@ private:
     x47263_application::ApplicationStartupProcess startupProcess;
     application::SingleInstanceChannel instanceChannel;
     bool isSecondInstance = false;
-    std::unique_ptr<juce::DocumentWindow> mainWindow;
 };

@@ -74,7 +74,8 @@ void FontLibrary::registerNamedFonts()
 juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bool japanese)
 {
     static const juce::StringArray cjk { "Noto Sans CJK JP", "IPAGothic", "IPAPGothic", "TakaoPGothic", "VL Gothic" };
-    static const juce::StringArray latin { "DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans" };
+    // Liberation Sans has the metrics of the preferred typeface, so texts fit where it would.
+    static const juce::StringArray latin { "Liberation Sans", "DejaVu Sans", "Noto Sans", "FreeSans" };
 
     if (installed.contains (preferredTypeface, true))
         return preferredTypeface;

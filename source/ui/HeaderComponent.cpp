@@ -1,0 +1,74 @@
+#include "ui/HeaderComponent.h"
+#include "menu/ApplicationMenuManager.h"
+#include "menu/CommandIDs.h"
+#include "ui/FontLibrary.h"
+#include "ZundraImages.h"
+
+namespace
+{
+struct ButtonSpec
+{
+    const char* text;
+    int fromRight; // x = header width - this
+    int y;
+    int command;
+    juce::uint32 textColour;
+    juce::uint32 pressedOverlay; // RGB; drawn at alpha 66
+};
+
+constexpr ButtonSpec buttonSpecs[HeaderComponent::numButtons] = {
+    { "SEND ALL", 219, 16, x47263_menu::midiWriteLibrary, 0xff7fffd4, 0x005144 },
+    { "SEND", 219, 48, x47263_menu::midiWriteProgram, 0xff7fffd4, 0x005144 },
+    { "RECEIVE", 107, 48, x47263_menu::midiReceiveProgram, 0xffffa07a, 0xff2200 },
+    { "RECEIVE ALL", 107, 16, x47263_menu::midiReceiveLibrary, 0xffffa07a, 0xff2200 },
+};
+
+juce::Image image (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+} // namespace
+
+HeaderComponent::HeaderComponent()
+    : banner (image (ZundraImages::header_banner_png, ZundraImages::header_banner_pngSize))
+{
+    const auto normal = image (ZundraImages::header_button_normal_png, ZundraImages::header_button_normal_pngSize);
+    const auto over = image (ZundraImages::header_button_over_png, ZundraImages::header_button_over_pngSize);
+    const auto down = image (ZundraImages::header_button_down_png, ZundraImages::header_button_down_pngSize);
+    auto& commands = x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager();
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto& spec = buttonSpecs[i];
+        auto button = std::make_unique<ui::ImageTextButton>();
+        button->setName ("new button");
+        button->setButtonText (spec.text);
+        button->setImages (false, true, true, normal, 1.0f, {}, over, 1.0f, juce::Colour (0x25333333), down, 1.0f,
+                           juce::Colour (spec.pressedOverlay).withAlpha ((juce::uint8) 66));
+        button->setTextFont (ui::FontLibrary::getInstance()->getFont ("HeaderButton"));
+        button->setTextColour (juce::Colour (spec.textColour));
+        button->setCommandToTrigger (&commands, spec.command, false);
+        addAndMakeVisible (*button);
+        buttons[i] = std::move (button);
+    }
+
+    x47263_data::CurrentProgramData::getInstance()->addListener (this);
+    data::DataChangeBroadcaster::getInstance()->addListener (this);
+    setSize (940, 85);
+}
+
+HeaderComponent::~HeaderComponent()
+{
+    x47263_data::CurrentProgramData::getInstance()->removeListener (this);
+    data::DataChangeBroadcaster::getInstance()->removeListener (this);
+}
+
+void HeaderComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0a0a0a));
+    g.setOpacity (juce::Colours::black.withAlpha ((juce::uint8) 0xae).getFloatAlpha());
+    g.drawImage (banner, juce::Rectangle<float> (0, 0, 940, 85), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+}
+
+void HeaderComponent::resized()
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setBounds (getWidth() - buttonSpecs[i].fromRight, buttonSpecs[i].y, 95, 29);
+}

@@ -1,0 +1,67 @@
+#include "ui/MainAppWindow.h"
+#include "application/CTRVResource.h"
+#include "application/PreferencesData.h"
+#include "ui/TooltipWindowManager.h"
+
+MainAppWindow::MainAppWindow()
+    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111), juce::DocumentWindow::allButtons, true)
+{
+    // Native from the start, so the content gets the whole 940 pixels and no border is added.
+    setUsingNativeTitleBar (true);
+    setLookAndFeel (&lookAndFeel);
+}
+
+MainAppWindow::~MainAppWindow()
+{
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+    preferences->setInt ("MainWindowPositionX", lastKnownBounds.getX());
+    preferences->setInt ("MainWindowPositionY", lastKnownBounds.getY());
+    preferences->setInt ("MainWindowWidth", lastKnownBounds.getWidth());
+    preferences->setInt ("MainWindowHeight", lastKnownBounds.getHeight());
+
+    application::LastSavedFileStatus::getInstance()->removeListener (this);
+    application::DataEditStatus::getInstance()->removeListener (this);
+    x47263_ui::TooltipWindowManager::getInstance()->deleteWindow();
+
+    clearContentComponent();
+    setMenuBar (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void MainAppWindow::dataEditStatusChanged (const bool&) { updateTitle(); }
+void MainAppWindow::lastSavedFileChanged (const juce::String&) { updateTitle(); }
+
+juce::String MainAppWindow::makeTitle (const juce::String& path, bool modified)
+{
+    const auto filePart = path.isEmpty() ? localised ("CommonUntitledFileName") : path.fromLastOccurrenceOf ("/", false, false);
+    auto title = localised ("CommonApplicationName") + " - " + filePart;
+
+    if (modified)
+        title += localised ("CommonWindowTitleModified");
+
+    return title;
+}
+
+void MainAppWindow::updateTitle()
+{
+    setName (makeTitle (application::LastSavedFileStatus::getInstance()->getLastSavedFile(),
+                        application::DataEditStatus::getInstance()->isModified()));
+}
+
+void MainAppWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    lastKnownBounds = getBounds();
+}
+
+void MainAppWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    lastKnownBounds = getBounds();
+}
+
+void MainAppWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}

@@ -1,0 +1,73 @@
+#include "ui/ProgramListController.h"
+#include "application/ApplicationUndoManager.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
+#include "data/EditActions.h"
+#include "ui/SelectedProgramStatus.h"
+
+namespace x47263_ui
+{
+using x47263_data::CurrentProgramData;
+
+ProgramListController::ProgramListController (x47263_data::LibraryData& lib) : library (lib) {}
+
+void ProgramListController::selectionChanged()
+{
+    const auto& selection = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    auto* current = CurrentProgramData::getInstance();
+
+    if (selection.size() == 1)
+    {
+        if (current->getSource() != CurrentProgramData::library || current->getProgramIndex() != selection.front())
+            current->setCurrentProgram (CurrentProgramData::library, -1, selection.front());
+    }
+    else if (current->getSource() != CurrentProgramData::none)
+    {
+        current->setCurrentProgram (CurrentProgramData::none, -1, -1);
+    }
+}
+
+void ProgramListController::refreshCurrentProgram()
+{
+    auto* current = CurrentProgramData::getInstance();
+
+    if (current->getSource() != CurrentProgramData::none)
+        current->setCurrentProgram (CurrentProgramData::none, -1, -1);
+
+    const auto& selection = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+
+    if (selection.size() == 1)
+        current->setCurrentProgram (CurrentProgramData::library, -1, selection.front());
+}
+
+void ProgramListController::reorderPrograms (const std::vector<int>& newOrder)
+{
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    const auto before = library;
+    undo->beginNewTransaction ("DragInsert");
+
+    for (int slot = 0; slot < (int) newOrder.size() && slot < x47263_data::numLibrarySlots; ++slot)
+        if (newOrder[(size_t) slot] != slot)
+            undo->perform (new x47263_action::SetProgramDataAction (slot, before.getProgram (newOrder[(size_t) slot])));
+}
+
+void ProgramListController::copyPrograms (const std::map<int, int>& targetToSource)
+{
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    const auto before = library;
+    undo->beginNewTransaction ("DragCopy");
+
+    for (const auto& [target, source] : targetToSource)
+        undo->perform (new x47263_action::SetProgramDataAction (target, before.getProgram (source)));
+}
+
+void ProgramListController::copyPresetPrograms (const std::map<int, std::pair<int, int>>& targetToPresetProgram)
+{
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto* centre = x47263_data::DataCenter::getInstance();
+    undo->beginNewTransaction ("DragCopyPreset");
+
+    for (const auto& [target, presetProgram] : targetToPresetProgram)
+        undo->perform (new x47263_action::SetProgramDataAction (target, centre->getPresetProgram (presetProgram.first, presetProgram.second)));
+}
+} // namespace x47263_ui

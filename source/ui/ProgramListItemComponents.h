@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/LibraryData.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ProgramListItemMouseListener
+{
+public:
+    virtual ~ProgramListItemMouseListener() = default;
+    virtual void itemMouseDown (juce::Component* source, const juce::MouseEvent&) = 0;
+    virtual void itemMouseUp (juce::Component* source, const juce::MouseEvent&) = 0;
+    virtual void itemMouseDrag (juce::Component* source, const juce::MouseEvent&) = 0;
+};
+
+class ProgramListItemMouseListenerHolder
+{
+public:
+    virtual ~ProgramListItemMouseListenerHolder() = default;
+
+    void addItemMouseListener (ProgramListItemMouseListener* l) { itemMouseListeners.push_back (l); }
+    void removeItemMouseListener (ProgramListItemMouseListener* l)
+    {
+        itemMouseListeners.erase (std::remove (itemMouseListeners.begin(), itemMouseListeners.end(), l), itemMouseListeners.end());
+    }
+
+protected:
+    template <typename Callback>
+    void callItemMouseListeners (Callback&& callback)
+    {
+        const auto copy = itemMouseListeners;
+
+        for (auto* l : copy)
+            callback (*l);
+    }
+
+private:
+    std::vector<ProgramListItemMouseListener*> itemMouseListeners;
+};
+
+/** The text of one cell; mouse presses go to the row selection, a double click edits. */
+class ProgramListItemLabel : public juce::Label,
+                             public ProgramListItemMouseListenerHolder
+{
+public:
+    ProgramListItemLabel();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    void editorShown (juce::TextEditor*) override;
+    void editorAboutToBeHidden (juce::TextEditor*) override;
+
+    int slot = 0;
+    bool rowSelected = false;
+
+    static juce::Colour textColourFor (bool selected) { return selected ? juce::Colours::white : juce::Colour (0xffd3d3d3); }
+};
+
+/** One cell of the program table: its label, and the edit it turns into an undoable change. */
+class ProgramListItemComponentWrapper : public juce::Component,
+                                        public ProgramListItemMouseListener,
+                                        public ProgramListItemMouseListenerHolder,
+                                        public juce::Label::Listener
+{
+public:
+    enum CellKind
+    {
+        nameCell = 0,
+        authorCell = 1,
+        otherCell = 2
+    };
+
+    explicit ProgramListItemComponentWrapper (x47263_data::LibraryData& library);
+    ~ProgramListItemComponentWrapper() override;
+
+    void resized() override;
+
+    void itemMouseDown (juce::Component*, const juce::MouseEvent&) override;
+    void itemMouseUp (juce::Component*, const juce::MouseEvent&) override;
+    void itemMouseDrag (juce::Component*, const juce::MouseEvent&) override;
+    void labelTextChanged (juce::Label*) override;
+
+    ProgramListItemLabel& getLabel() noexcept { return label; }
+
+    int cellKind = otherCell;
+    int slot = 0;
+    bool rowSelected = false;
+
+private:
+    ProgramListItemLabel label;
+    x47263_data::LibraryData& library;
+};

@@ -1,0 +1,59 @@
+#include "application/CTRVResource.h"
+#include "application/DataEditStatus.h"
+#include "application/LastSavedFileStatus.h"
+#include "support/TestSupport.h"
+#include "ui/MainAppWindow.h"
+#include "ui/MainWindowManager.h"
+#include "ui/ProgramPaneComponent.h"
+
+#include <gtest/gtest.h>
+
+TEST (MainWindow, TitleCases)
+{
+    const auto app = localised ("CommonApplicationName");
+    const auto untitled = localised ("CommonUntitledFileName");
+    const auto mark = localised ("CommonWindowTitleModified");
+    ASSERT_TRUE (app.isNotEmpty() && untitled.isNotEmpty() && mark.isNotEmpty());
+
+    EXPECT_EQ (MainAppWindow::makeTitle ("", false), app + " - " + untitled);
+    EXPECT_EQ (MainAppWindow::makeTitle ("", true), app + " - " + untitled + mark);
+    EXPECT_EQ (MainAppWindow::makeTitle ("/home/user/Bank.zdrlib", false), app + " - Bank.zdrlib");
+    EXPECT_EQ (MainAppWindow::makeTitle ("/home/user/Bank.zdrlib", true), app + " - Bank.zdrlib" + mark);
+    EXPECT_EQ (MainAppWindow::makeTitle ("Bank.zdrlib", false), app + " - Bank.zdrlib") << "a path without a slash is used whole";
+}
+
+TEST (MainWindow, PlacementAndPaneSplit)
+{
+    using x47263_ui::MainWindowManager;
+    EXPECT_FALSE (MainWindowManager::storedPlacement (-1, -1).has_value());
+    EXPECT_FALSE (MainWindowManager::storedPlacement (10, -1).has_value());
+    EXPECT_EQ (MainWindowManager::storedPlacement (0, 0), juce::Rectangle<int> (0, 0, 940, 485)) << "(0, 0) counts as stored";
+
+    EXPECT_EQ (ProgramPaneComponent::splitWidths (940), (std::pair<int, int> { 281, 659 }));
+
+    ProgramPaneComponent pane;
+    pane.setBounds (0, 0, 940, 445);
+    EXPECT_EQ (pane.getLeftPane().getBounds(), juce::Rectangle<int> (0, 0, 281, 445));
+    EXPECT_EQ (pane.getRightPane().getBounds(), juce::Rectangle<int> (281, 0, 659, 445));
+    EXPECT_EQ (pane.getLeftPane().getRefreshButton().getBounds(), juce::Rectangle<int> (254, 3, 20, 16));
+}
+
+TEST (MainWindow, TitleFollowsTheStatusObjects)
+{
+    auto* manager = x47263_ui::MainWindowManager::getInstance();
+    auto* window = manager->createWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getWidth(), 940);
+
+    application::LastSavedFileStatus::getInstance()->setLastSavedFile ("/tmp/Live Set.zdrlib");
+    application::DataEditStatus::getInstance()->setModified (true);
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (window->getName(), MainAppWindow::makeTitle ("/tmp/Live Set.zdrlib", true));
+
+    application::DataEditStatus::getInstance()->setModified (false);
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (window->getName(), MainAppWindow::makeTitle ("/tmp/Live Set.zdrlib", false));
+
+    manager->deleteWindow();
+    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
+}
