@@ -1,5 +1,6 @@
 #include "file/MemoryBasedZipBuilder.h"
 #include <array>
+#include <zlib.h>
 
 namespace file
 {
@@ -82,37 +83,87 @@ juce::String storedNameOf (const MemoryBasedZipBuilder::DataEntry& entry)
     return entry.storedPathName.isNotEmpty() ? entry.storedPathName : entry.name;
 }
 
-bool compressEntry (MemoryBasedZipBuilder::DataEntry& entry, juce::MemoryBlock& compressed)
+// One raw deflate stream per archive, reset between entries: a reset stream produces the
+// same bytes as a fresh one, without setting up zlib's state a thousand times per preset.
+class RawDeflater
+{
+public:
+    ~RawDeflater()
+    {
+        if (initialisedLevel >= 0)
+            deflateEnd (&stream);
+    }
+
+    bool compress (const char* bytes, size_t size, int level, juce::uint32& crc, juce::MemoryBlock& out)
+    {
+        if (! prepare (level))
+            return false;
+
+        char buffer[chunkSize * 2];
+
+        // Fed in chunks, with the checksum taken over the same chunks.
+        for (size_t done = 0;;)
+        {
+            const auto n = juce::jmin (chunkSize, size - done);
+            crc = file::updateCrc32 (crc, bytes + done, n);
+            stream.next_in = reinterpret_cast<Bytef*> (const_cast<char*> (bytes + done));
+            stream.avail_in = (uInt) n;
+            done += n;
+            const int flush = done < size ? Z_NO_FLUSH : Z_FINISH;
+            int result = Z_OK;
+
+            do
+            {
+                stream.next_out = reinterpret_cast<Bytef*> (buffer);
+                stream.avail_out = sizeof (buffer);
+                result = deflate (&stream, flush);
+
+                if (result == Z_STREAM_ERROR)
+                    return false;
+
+                out.append (buffer, sizeof (buffer) - stream.avail_out);
+            } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+
+            if (flush == Z_FINISH)
+                return true;
+        }
+    }
+
+private:
+    bool prepare (int level)
+    {
+        if (initialisedLevel == level)
+            return deflateReset (&stream) == Z_OK;
+
+        if (initialisedLevel >= 0)
+            deflateEnd (&stream);
+
+        stream = {};
+        initialisedLevel = deflateInit2 (&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK ? level : -1;
+        return initialisedLevel >= 0;
+    }
+
+    z_stream stream {};
+    int initialisedLevel = -1;
+};
+
+bool compressEntry (RawDeflater& deflater, MemoryBasedZipBuilder::DataEntry& entry, juce::MemoryBlock& compressed)
 {
     const auto* bytes = static_cast<const char*> (entry.data.getData());
     const auto size = entry.data.getSize();
     juce::uint32 crc = 0;
 
-    juce::MemoryOutputStream output (compressed, false);
-
     if (entry.compressionLevel > 0)
     {
-        juce::GZIPCompressorOutputStream deflater (output, juce::jmin (entry.compressionLevel, 9),
-                                                   juce::GZIPCompressorOutputStream::windowBitsRaw);
-
-        for (size_t done = 0; done < size; done += chunkSize)
-        {
-            const auto n = juce::jmin (chunkSize, size - done);
-            crc = file::updateCrc32 (crc, bytes + done, n);
-
-            if (! deflater.write (bytes + done, n))
-                return false;
-        }
-
-        deflater.flush(); // ends the deflate stream
+        if (! deflater.compress (bytes, size, juce::jmin (entry.compressionLevel, 9), crc, compressed))
+            return false;
     }
     else
     {
         crc = file::updateCrc32 (crc, bytes, size);
-        output.write (bytes, size);
+        compressed.append (bytes, size);
     }
 
-    output.flush();
     entry.checksum = crc;
     entry.compressedSize = (juce::uint32) compressed.getSize();
     return true;
@@ -137,12 +188,13 @@ bool MemoryBasedZipBuilder::writeToStream (juce::OutputStream& target)
 {
     const auto archiveStart = target.getPosition();
     juce::MemoryBlock compressed;
+    RawDeflater deflater;
 
     for (auto& entry : entries)
     {
-        compressed.reset();
+        compressed.setSize (0);
 
-        if (! compressEntry (entry, compressed))
+        if (! compressEntry (deflater, entry, compressed))
             return false;
 
         entry.headerOffset = (juce::uint32) (target.getPosition() - archiveStart);

@@ -1,4 +1,5 @@
 #include "file/MemoryBasedZipUncompressor.h"
+#include <zlib.h>
 
 namespace
 {
@@ -52,6 +53,73 @@ bool readBounded (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 lim
 
     return true;
 }
+// One raw inflate stream for all entries of an archive, reset between them.
+class RawInflater
+{
+public:
+    RawInflater() { ready = inflateInit2 (&stream, -MAX_WBITS) == Z_OK; }
+
+    ~RawInflater()
+    {
+        if (ready)
+            inflateEnd (&stream);
+    }
+
+    // Inflates up to 'limit' bytes; false when the output would pass 'allowed'. Damaged data
+    // ends the entry with what was inflated so far.
+    bool inflateEntry (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit, juce::int64 allowed)
+    {
+        if (! ready || inflateReset (&stream) != Z_OK)
+            return true;
+
+        juce::int64 total = 0;
+        int result = Z_OK;
+
+        while (result == Z_OK && total < limit)
+        {
+            if (stream.avail_in == 0)
+            {
+                const auto got = in.read (input, readBlockSize);
+
+                if (got <= 0)
+                    break;
+
+                stream.next_in = reinterpret_cast<Bytef*> (input.get());
+                stream.avail_in = (uInt) got;
+            }
+
+            const auto room = (uInt) juce::jmin<juce::int64> (readBlockSize, limit - total);
+            stream.next_out = reinterpret_cast<Bytef*> (output.get());
+            stream.avail_out = room;
+            result = inflate (&stream, Z_NO_FLUSH);
+
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                break;
+
+            const auto produced = (size_t) (room - stream.avail_out);
+            total += (juce::int64) produced;
+
+            if (total > allowed)
+                return false;
+
+            out.append (output, produced);
+
+            if (result == Z_BUF_ERROR && stream.avail_in != 0)
+                break; // no progress possible
+
+            if (result == Z_BUF_ERROR)
+                result = Z_OK;
+        }
+
+        stream.avail_in = 0;
+        return true;
+    }
+
+private:
+    z_stream stream {};
+    bool ready = false;
+    juce::HeapBlock<char> input { readBlockSize }, output { readBlockSize };
+};
 } // namespace
 
 //==============================================================================
@@ -133,7 +201,23 @@ juce::int64 MemoryBasedZipUncompressor::findEndRecord (int& numEntries, juce::in
 
 void MemoryBasedZipUncompressor::readCentralDirectory()
 {
-    input = file.createInputStream();
+    // Archives of this program are small: read once into memory instead of seeking in the
+    // file for each of a thousand entries. Anything larger is read from the file as it is.
+    if (auto fileStream = file.createInputStream())
+    {
+        const auto size = fileStream->getTotalLength();
+
+        if (size <= maxTotalSize)
+        {
+            juce::MemoryBlock whole;
+            fileStream->readIntoMemoryBlock (whole, size);
+            input = std::make_unique<juce::MemoryInputStream> (std::move (whole));
+        }
+        else
+        {
+            input = std::move (fileStream);
+        }
+    }
 
     if (input == nullptr)
         return;
@@ -184,6 +268,7 @@ void MemoryBasedZipUncompressor::readCentralDirectory()
 juce::String MemoryBasedZipUncompressor::uncompressAll()
 {
     juce::int64 total = 0;
+    RawInflater inflater;
 
     for (const auto& entry : entries)
     {
@@ -199,10 +284,8 @@ juce::String MemoryBasedZipUncompressor::uncompressAll()
 
         if (entry.compressed)
         {
-            juce::GZIPDecompressorInputStream inflater (&stored, false, juce::GZIPDecompressorInputStream::deflateFormat,
-                                                        entry.uncompressedSize);
             const auto limit = entry.uncompressedSize > 0 ? entry.uncompressedSize : std::numeric_limits<juce::int64>::max();
-            withinBounds = readBounded (inflater, bytes, limit, maxEntrySize);
+            withinBounds = inflater.inflateEntry (stored, bytes, limit, maxEntrySize);
         }
         else
         {

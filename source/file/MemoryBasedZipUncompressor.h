@@ -64,7 +64,7 @@ private:
     juce::int64 findEndRecord (int& numEntries, juce::int64& directoryOffset);
 
     juce::File file;
-    std::unique_ptr<juce::FileInputStream> input;
+    std::unique_ptr<juce::InputStream> input;
     std::vector<ZipEntryInfo> entries;
     std::map<juce::String, juce::MemoryBlock> entryData;
 };
