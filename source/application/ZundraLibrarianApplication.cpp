@@ -7,17 +7,18 @@
 #include "application/DebugModeModel.h"
 #include "application/FrameworkTranslations.h"
 #include "application/LastSavedFileStatus.h"
+#include "application/MidiPortPreferences.h"
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/UserLanguage.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/PresetDataChangeBroadcaster.h"
+#include "midi/InstrumentMessages.h"
+#include "midi/MidiDeviceManager.h"
 #include "ui/FontLibrary.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
-
-bool deviceScanInProgress = false;
 
 namespace
 {
@@ -60,6 +61,7 @@ void zundraLibrarianApplication::prepareApplicationData()
     preferences->addStartupDefaults();
 
     CTRVResource::getInstance();
+    midi::MidiDeviceManager::getInstance();
     application::PreferencesDataChangeBroadcaster::getInstance();
 
     x47263_application::DebugModeModel::readMarkerFiles (application::ApplicationFolders::getPreferencesFolder());
@@ -72,7 +74,10 @@ void zundraLibrarianApplication::prepareApplicationData()
     application::DataEditStatus::getInstance();
     application::LastSavedFileStatus::getInstance();
 
+    midi::MidiDeviceManager::getInstance()->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
+
     ui::FontLibrary::getInstance()->registerNamedFonts();
+    x47263_preferences::applyMidiPortPreferences();
     x47263_preferences::applyProgramListHeight();
 
     if (x47263_application::CurrentLanguageModel::getInstance()->isJapanese())
@@ -103,8 +108,22 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     prepareApplicationData();
 
     mainWindow = std::make_unique<FrameWindow>();
+    midi::MidiDeviceManager::getInstance()->connectPorts();
 
     processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+
+    if (startupProcess.startupCompleted)
+        return;
+
+    if (x47263_preferences::PreferencesData::getInstance()->getBool ("MidiPortAutoScan", true))
+    {
+        deviceScanInProgress = true;
+        midi::MidiDeviceManager::getInstance()->startDeviceScan();
+    }
+    else
+    {
+        startupProcess.triggerAsyncUpdate();
+    }
 }
 
 void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
@@ -114,6 +133,9 @@ void zundraLibrarianApplication::processCommandLine (const juce::String& command
 
 void zundraLibrarianApplication::shutdown()
 {
+    if (mainWindow != nullptr)
+        midi::MidiDeviceManager::getInstance()->disconnectPorts();
+
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
