@@ -551,9 +551,11 @@ int main (int argc, char** argv)
 
         uint32_t size = 0;
 
-        while (jack_ringbuffer_read_space (engine.heard) >= sizeof (size))
+        // Size and bytes are written one after the other; take an event once it is whole.
+        while (jack_ringbuffer_peek (engine.heard, reinterpret_cast<char*> (&size), sizeof (size)) == sizeof (size)
+               && jack_ringbuffer_read_space (engine.heard) >= sizeof (size) + size)
         {
-            jack_ringbuffer_read (engine.heard, reinterpret_cast<char*> (&size), sizeof (size));
+            jack_ringbuffer_read_advance (engine.heard, sizeof (size));
             event.resize (size);
             jack_ringbuffer_read (engine.heard, reinterpret_cast<char*> (event.data()), size);
             emulator.heardEvent (event.data(), event.size());

@@ -100,7 +100,10 @@ private:
 
 /** A JACK server of the test's own (dummy driver, 48 kHz, 64-frame periods) under a
     name no one else uses; JACK_DEFAULT_SERVER points every client of this process and
-    of its children at it. */
+    of its children at it. Synchronous mode (-S): in JACK2's default asynchronous mode a
+    client that misses a cycle on a loaded machine makes its peers read its previous
+    buffer, so MIDI events arrive twice or not at all, and the tests would measure the
+    machine's load rather than our code. */
 class PrivateJackServer
 {
 public:
@@ -110,7 +113,7 @@ public:
     {
         folder.createDirectory();
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "64" },
+        server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "64" },
                                                  folder.getChildFile ("jackd.log"));
         running = waitUntilAnswering();
     }

@@ -418,9 +418,12 @@ private:
 
                 uint32_t size = 0;
 
-                while (jack_ringbuffer_read_space (slot.ring) >= sizeof (size))
+                // The callback writes the size and the bytes one after the other; take a
+                // packet only once all of it is there.
+                while (jack_ringbuffer_peek (slot.ring, reinterpret_cast<char*> (&size), sizeof (size)) == sizeof (size)
+                       && jack_ringbuffer_read_space (slot.ring) >= sizeof (size) + size)
                 {
-                    jack_ringbuffer_read (slot.ring, reinterpret_cast<char*> (&size), sizeof (size));
+                    jack_ringbuffer_read_advance (slot.ring, sizeof (size));
                     packet.resize (size);
                     jack_ringbuffer_read (slot.ring, reinterpret_cast<char*> (packet.data()), size);
 
