@@ -2,10 +2,25 @@
 
 namespace x47263_application
 {
+ApplicationStartupProcess::ApplicationStartupProcess()
+{
+    midi::MidiDeviceManager::getInstance()->addListener (this);
+}
+
+ApplicationStartupProcess::~ApplicationStartupProcess()
+{
+    cancelPendingUpdate();
+    midi::MidiDeviceManager::getInstance()->removeListener (this);
+}
+
 void ApplicationStartupProcess::handleAsyncUpdate()
 {
+    midi::MidiDeviceManager::getInstance()->connectPorts();
+
     if (startupCompleted)
         return;
+
+    // Receiving the library (command 15) joins here once the commands exist.
 
     startupCompleted = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/CommandLineProcessor.h"
+#include "midi/MidiDeviceManager.h"
 #include <functional>
 #include <juce_events/juce_events.h>
 
@@ -9,12 +10,15 @@ namespace x47263_application
 /** The step that runs once after the first device scan: connect the found ports and,
     unless a document was opened at launch or automatic reception is off, receive the
     instrument's library. */
-class ApplicationStartupProcess : public juce::AsyncUpdater
+class ApplicationStartupProcess : public midi::MidiDeviceManagerListener,
+                                  public juce::AsyncUpdater
 {
 public:
-    ApplicationStartupProcess() = default;
-    ~ApplicationStartupProcess() override { cancelPendingUpdate(); }
+    /** Listens to the device manager, which this creates as the process's first singleton. */
+    ApplicationStartupProcess();
+    ~ApplicationStartupProcess() override;
 
+    void deviceScanCompleted() override { triggerAsyncUpdate(); }
     void handleAsyncUpdate() override;
 
     /** Opens a document named on a command line; the document operations install this. */

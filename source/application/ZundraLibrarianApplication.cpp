@@ -7,6 +7,7 @@
 #include "application/DebugModeModel.h"
 #include "application/FrameworkTranslations.h"
 #include "application/LastSavedFileStatus.h"
+#include "application/MidiPortPreferences.h"
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
@@ -18,13 +19,13 @@
 #include "file/FactoryPreset.h"
 #include "file/PresetFileManager.h"
 #include "menu/ApplicationMenuManager.h"
+#include "midi/InstrumentMessages.h"
+#include "midi/MidiDeviceManager.h"
 #include "ui/FontLibrary.h"
 #include "ui/MainWindowManager.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
 #include "ZundraImages.h"
-
-bool deviceScanInProgress = false;
 
 
 zundraLibrarianApplication::zundraLibrarianApplication() = default;
@@ -51,6 +52,7 @@ void zundraLibrarianApplication::prepareApplicationData()
     preferences->addStartupDefaults();
 
     CTRVResource::getInstance();
+    midi::MidiDeviceManager::getInstance();
     application::PreferencesDataChangeBroadcaster::getInstance();
     x47263_data::DataCenter::getInstance();
 
@@ -66,7 +68,10 @@ void zundraLibrarianApplication::prepareApplicationData()
     application::DataEditStatus::getInstance();
     application::LastSavedFileStatus::getInstance();
 
+    midi::MidiDeviceManager::getInstance()->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
+
     ui::FontLibrary::getInstance()->registerNamedFonts();
+    x47263_preferences::applyMidiPortPreferences();
     x47263_preferences::applyProgramListHeight();
 
     // Without any registered preset (a first start, or after Init) the built-in one is imported.
@@ -107,9 +112,25 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     auto* windows = x47263_ui::MainWindowManager::getInstance();
 
     if (windows->getWindow() == nullptr)
+    {
         windows->createWindow();
+        midi::MidiDeviceManager::getInstance()->connectPorts();
+    }
 
     processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
+
+    if (startupProcess.startupCompleted)
+        return;
+
+    if (x47263_preferences::PreferencesData::getInstance()->getBool ("MidiPortAutoScan", true))
+    {
+        deviceScanInProgress = true;
+        midi::MidiDeviceManager::getInstance()->startDeviceScan();
+    }
+    else
+    {
+        startupProcess.triggerAsyncUpdate();
+    }
 }
 
 void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
@@ -119,7 +140,14 @@ void zundraLibrarianApplication::processCommandLine (const juce::String& command
 
 void zundraLibrarianApplication::shutdown()
 {
-    x47263_ui::MainWindowManager::getInstance()->deleteWindow();
+    auto* windows = x47263_ui::MainWindowManager::getInstance();
+
+    if (windows->getWindow() != nullptr)
+    {
+        midi::MidiDeviceManager::getInstance()->disconnectPorts();
+        windows->deleteWindow();
+    }
+
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 

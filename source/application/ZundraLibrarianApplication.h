@@ -5,9 +5,6 @@
 #include "application/SingleInstanceChannel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Process-wide: a device scan is running. Quit, Exit and Init do nothing meanwhile. */
-extern bool deviceScanInProgress;
-
 class zundraLibrarianApplication : public juce::JUCEApplication
 {
 public:

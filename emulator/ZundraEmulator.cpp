@@ -1,0 +1,573 @@
+// zundra-emulator: behaves as a Zundra QX on a JACK server. It answers the identity
+// request and the device search, sends program and global dumps from its 14 slots and 48
+// global bytes, acknowledges dumps it is sent and keeps them. Options make it misbehave.
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+struct Options
+{
+    std::string name = "Zundra QX";
+    int channel = 0;
+    int family = 0x0245;
+    int member = 0x0003;
+    std::string stateFile;
+    bool noReply = false;
+    int nakProgram = -1;
+    bool shortDump = false;
+    bool foreignFamily = false;
+    bool noise = false;
+    int split = 0;
+    int delayMs = 0;
+    bool dinSpeed = false;
+    bool verbose = false;
+};
+
+void usage()
+{
+    std::puts ("usage: zundra-emulator [options]\n"
+               "  --name NAME          JACK client name (default \"Zundra QX\")\n"
+               "  --channel N          MIDI channel 0-15 (default 0)\n"
+               "  --family CODE        family code (default 0x0245)\n"
+               "  --member CODE        member code (default 0x0003)\n"
+               "  --state FILE         load the slots from FILE and save them there after every write\n"
+               "  --no-reply           hear everything, answer nothing\n"
+               "  --nak-program N      negative acknowledge when program N is requested or written\n"
+               "  --short-dump         send dumps one byte too short\n"
+               "  --foreign-family     answer with another family code (family + 1)\n"
+               "  --noise              mix unrelated SysEx, active sensing and clock bytes into replies\n"
+               "  --split N            send replies in pieces of N bytes, one event each\n"
+               "  --delay MS           wait MS milliseconds before replying\n"
+               "  --din-speed          pace output at MIDI DIN speed (3125 bytes/s)\n"
+               "  --verbose            print what is heard and said");
+}
+
+bool parseOptions (int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const auto number = [&] (int& target) {
+            const char* value = next();
+            if (value == nullptr)
+                return false;
+            target = (int) std::strtol (value, nullptr, 0);
+            return true;
+        };
+
+        if (arg == "--name") { const char* v = next(); if (v == nullptr) return false; o.name = v; }
+        else if (arg == "--channel") { if (! number (o.channel)) return false; o.channel &= 0x0F; }
+        else if (arg == "--family") { if (! number (o.family)) return false; }
+        else if (arg == "--member") { if (! number (o.member)) return false; }
+        else if (arg == "--state") { const char* v = next(); if (v == nullptr) return false; o.stateFile = v; }
+        else if (arg == "--no-reply") o.noReply = true;
+        else if (arg == "--nak-program") { if (! number (o.nakProgram)) return false; }
+        else if (arg == "--short-dump") o.shortDump = true;
+        else if (arg == "--foreign-family") o.foreignFamily = true;
+        else if (arg == "--noise") o.noise = true;
+        else if (arg == "--split") { if (! number (o.split)) return false; }
+        else if (arg == "--delay") { if (! number (o.delayMs)) return false; }
+        else if (arg == "--din-speed") o.dinSpeed = true;
+        else if (arg == "--verbose") o.verbose = true;
+        else return false;
+    }
+
+    return true;
+}
+
+// 7-bit packing: each group of 7 bytes is led by a byte holding their top bits.
+Bytes pack (const uint8_t* data, size_t count)
+{
+    Bytes out;
+
+    for (size_t g = 0; g < count; g += 7)
+    {
+        const size_t n = std::min<size_t> (7, count - g);
+        uint8_t lead = 0;
+
+        for (size_t k = 0; k < n; ++k)
+            lead |= (uint8_t) (((data[g + k] >> 7) & 1) << k);
+
+        out.push_back (lead);
+
+        for (size_t k = 0; k < n; ++k)
+            out.push_back (data[g + k] & 0x7F);
+    }
+
+    return out;
+}
+
+Bytes unpack (const uint8_t* packed, size_t available, size_t count)
+{
+    Bytes out (count, 0);
+    size_t at = 0;
+    uint8_t lead = 0;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i % 7 == 0)
+            lead = at < available ? packed[at++] : 0;
+
+        const uint8_t low = at < available ? packed[at++] : 0;
+        out[i] = (uint8_t) ((((lead >> (i % 7)) & 1) << 7) | low);
+    }
+
+    return out;
+}
+
+struct Instrument
+{
+    std::array<std::array<uint8_t, 80>, 14> programs {};
+    std::array<uint8_t, 80> editBuffer {};
+    std::array<uint8_t, 48> global {};
+
+    Instrument()
+    {
+        static const uint8_t initial[80] = { 0x50, 0x52, 0x4F, 0x47, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0x69, 0x6E, 0x69, 0x74, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0x20, 0, 0x20, 0x02, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0x07, 0x02, 0x0A, 0x03, 0x03, 0x03, 0 };
+
+        for (size_t slot = 0; slot < programs.size(); ++slot)
+        {
+            std::memcpy (programs[slot].data(), initial, 80);
+            char name[17] {};
+            std::snprintf (name, sizeof (name), "EMU %c%d", slot < 7 ? 'A' : 'B', (int) (slot % 7) + 1);
+            std::memset (programs[slot].data() + 16, 0, 16);
+            std::memcpy (programs[slot].data() + 16, name, std::strlen (name));
+            programs[slot][56] = (uint8_t) (slot % 5);
+            programs[slot][57] = (uint8_t) (slot % 6);
+            programs[slot][63] = (uint8_t) (slot & 1);
+            programs[slot][79] = (uint8_t) (0x80 | slot); // a top bit, so packing is exercised
+        }
+
+        for (size_t i = 0; i < global.size(); ++i)
+            global[i] = (uint8_t) (i * 5 + 0x81);
+    }
+
+    bool load (const std::string& file)
+    {
+        std::ifstream in (file, std::ios::binary);
+        std::array<char, 14 * 80 + 48> bytes {};
+
+        if (! in.read (bytes.data(), (std::streamsize) bytes.size()))
+            return false;
+
+        for (size_t slot = 0; slot < 14; ++slot)
+            std::memcpy (programs[slot].data(), bytes.data() + slot * 80, 80);
+
+        std::memcpy (global.data(), bytes.data() + 14 * 80, 48);
+        return true;
+    }
+
+    void save (const std::string& file) const
+    {
+        if (file.empty())
+            return;
+
+        const std::string temporary = file + ".tmp";
+        std::ofstream out (temporary, std::ios::binary | std::ios::trunc);
+
+        for (const auto& program : programs)
+            out.write (reinterpret_cast<const char*> (program.data()), 80);
+
+        out.write (reinterpret_cast<const char*> (global.data()), 48);
+        out.close();
+
+        if (out)
+            std::rename (temporary.c_str(), file.c_str());
+    }
+};
+
+// Real-time side: bytes in and out through lock-free ring buffers.
+struct Engine
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* input = nullptr;
+    jack_port_t* output = nullptr;
+    jack_ringbuffer_t* heard = nullptr; // [u32 size][bytes]
+    jack_ringbuffer_t* said = nullptr;  // [u32 size][u64 due time in microseconds][bytes]
+    sem_t wake;
+    std::atomic<bool> stop { false };
+};
+
+Engine engine;
+
+int process (jack_nframes_t frames, void*)
+{
+    void* in = jack_port_get_buffer (engine.input, frames);
+    void* out = jack_port_get_buffer (engine.output, frames);
+    const auto count = jack_midi_get_event_count (in);
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        jack_midi_event_t event;
+
+        if (jack_midi_event_get (&event, in, i) != 0)
+            continue;
+
+        const auto size = (uint32_t) event.size;
+
+        if (jack_ringbuffer_write_space (engine.heard) >= sizeof (size) + size)
+        {
+            jack_ringbuffer_write (engine.heard, reinterpret_cast<const char*> (&size), sizeof (size));
+            jack_ringbuffer_write (engine.heard, reinterpret_cast<const char*> (event.buffer), size);
+        }
+    }
+
+    if (count > 0)
+        sem_post (&engine.wake);
+
+    jack_midi_clear_buffer (out);
+    const auto now = jack_get_time();
+
+    for (;;)
+    {
+        struct
+        {
+            uint32_t size;
+            uint64_t due;
+        } header;
+
+        if (jack_ringbuffer_read_space (engine.said) < sizeof (header))
+            break;
+
+        jack_ringbuffer_peek (engine.said, reinterpret_cast<char*> (&header), sizeof (header));
+
+        if (header.due > now || jack_ringbuffer_read_space (engine.said) < sizeof (header) + header.size)
+            break;
+
+        auto* target = jack_midi_event_reserve (out, 0, header.size);
+
+        if (target == nullptr)
+            break;
+
+        jack_ringbuffer_read_advance (engine.said, sizeof (header));
+        jack_ringbuffer_read (engine.said, reinterpret_cast<char*> (target), header.size);
+    }
+
+    return 0;
+}
+
+void onShutdown (void*)
+{
+    engine.stop = true;
+    sem_post (&engine.wake);
+}
+
+void onSignal (int)
+{
+    engine.stop = true;
+    sem_post (&engine.wake);
+}
+
+std::string hex (const Bytes& bytes)
+{
+    std::string s;
+    char b[4];
+
+    for (auto byte : bytes)
+    {
+        std::snprintf (b, sizeof (b), "%02X ", byte);
+        s += b;
+    }
+
+    return s;
+}
+
+class Emulator
+{
+public:
+    explicit Emulator (const Options& o) : options (o) {}
+
+    Instrument instrument;
+
+    void heardEvent (const uint8_t* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            const auto byte = data[i];
+
+            if (byte >= 0xF8)
+                continue; // real-time bytes do not interrupt
+
+            if (byte == 0xF0)
+            {
+                message.assign (1, byte);
+                collecting = true;
+            }
+            else if (byte == 0xF7 && collecting)
+            {
+                message.push_back (byte);
+                collecting = false;
+                answer (message);
+            }
+            else if (byte < 0x80 && collecting)
+            {
+                message.push_back (byte);
+            }
+            else
+            {
+                collecting = false;
+            }
+        }
+    }
+
+private:
+    int replyFamily() const { return options.foreignFamily ? options.family + 1 : options.family; }
+
+    Bytes header (uint8_t function) const
+    {
+        const int f = replyFamily();
+        return { 0xF0, 0x7D, (uint8_t) (0x30 + options.channel), 0x00, (uint8_t) ((f >> 8) & 0x7F), (uint8_t) (f & 0x7F), function };
+    }
+
+    Bytes status (uint8_t function) const
+    {
+        auto m = header (function);
+        m.push_back (0xF7);
+        return m;
+    }
+
+    Bytes identityReply (uint8_t channelByte, uint8_t second, uint8_t third, uint8_t fourth, uint8_t echo) const
+    {
+        const int f = replyFamily();
+        return { 0xF0, second, channelByte, third, fourth, echo, (uint8_t) (f & 0x7F), (uint8_t) ((f >> 8) & 0x7F),
+                 (uint8_t) (options.member & 0x7F), (uint8_t) ((options.member >> 7) & 0x7F), 0x01, 0x00, 0x00, 0x00, 0xF7 };
+    }
+
+    Bytes dump (uint8_t function, const uint8_t* data, size_t count, int programNumber) const
+    {
+        auto m = header (function);
+
+        if (programNumber >= 0)
+        {
+            m.push_back ((uint8_t) (programNumber & 0x7F));
+            m.push_back ((uint8_t) ((programNumber >> 7) & 0x7F));
+        }
+
+        const auto packed = pack (data, count);
+        m.insert (m.end(), packed.begin(), packed.end());
+
+        if (options.shortDump)
+            m.pop_back();
+
+        m.push_back (0xF7);
+        return m;
+    }
+
+    void answer (const Bytes& m)
+    {
+        if (options.verbose)
+            std::printf ("heard %s\n", hex (m).c_str());
+
+        if (options.noReply)
+            return;
+
+        // Universal identity request, to all or to our channel.
+        if (m.size() == 6 && m[1] == 0x7E && (m[2] == 0x7F || m[2] == options.channel) && m[3] == 0x06 && m[4] == 0x01)
+            return reply (identityReply ((uint8_t) options.channel, 0x7E, 0x06, 0x02, 0x7D));
+
+        // Device search: the echo byte goes back unchanged.
+        if (m.size() == 6 && m[1] == 0x7D && m[2] == 0x50 && m[3] == 0x00)
+            return reply (identityReply (0x50, 0x7D, 0x01, (uint8_t) options.channel, m[4]));
+
+        if (m.size() < 8 || m[1] != 0x7D || m[2] != 0x30 + options.channel || (((m[4] << 8) | m[5]) != options.family))
+            return;
+
+        const auto function = m[6];
+        const auto programNumber = m.size() > 8 ? (m[8] << 7) | m[7] : -1;
+
+        switch (function)
+        {
+            case 0x1C: // program dump request
+                if (programNumber == options.nakProgram || programNumber < 0 || programNumber >= 14)
+                    return reply (status (0x24));
+                return reply (dump (0x4C, instrument.programs[(size_t) programNumber].data(), 80, programNumber));
+
+            case 0x0E: // global dump request
+                return reply (dump (0x51, instrument.global.data(), 48, -1));
+
+            case 0x4C: // program dump
+                if (m.size() < 102 || programNumber == options.nakProgram || programNumber >= 14)
+                    return reply (status (0x24));
+                instrument.programs[(size_t) programNumber] = toArray<80> (unpack (m.data() + 9, m.size() - 9, 80));
+                instrument.save (options.stateFile);
+                return reply (status (0x23));
+
+            case 0x40: // current program dump
+                if (m.size() < 100)
+                    return reply (status (0x24));
+                instrument.editBuffer = toArray<80> (unpack (m.data() + 7, m.size() - 7, 80));
+                return reply (status (0x23));
+
+            case 0x51: // global dump
+                if (m.size() < 63)
+                    return reply (status (0x24));
+                instrument.global = toArray<48> (unpack (m.data() + 7, m.size() - 7, 48));
+                instrument.save (options.stateFile);
+                return reply (status (0x23));
+
+            default:
+                return;
+        }
+    }
+
+    template <size_t N>
+    static std::array<uint8_t, N> toArray (const Bytes& bytes)
+    {
+        std::array<uint8_t, N> result {};
+        std::memcpy (result.data(), bytes.data(), N);
+        return result;
+    }
+
+    void reply (Bytes m)
+    {
+        std::vector<Bytes> events;
+
+        if (options.noise)
+        {
+            events.push_back ({ 0xFE });
+            events.push_back ({ 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7 });
+            events.push_back (status (0x26));
+            m.insert (m.begin() + (std::ptrdiff_t) (m.size() / 2), 0xF8);
+        }
+
+        if (options.split > 0)
+            for (size_t at = 0; at < m.size(); at += (size_t) options.split)
+                events.emplace_back (m.begin() + (std::ptrdiff_t) at, m.begin() + (std::ptrdiff_t) std::min (m.size(), at + (size_t) options.split));
+        else
+            events.push_back (m);
+
+        if (options.verbose)
+            std::printf ("said  %s\n", hex (m).c_str());
+
+        auto due = jack_get_time() + (uint64_t) options.delayMs * 1000;
+
+        for (const auto& event : events)
+        {
+            if (options.dinSpeed)
+            {
+                due = std::max (due, lastDue) + event.size() * 320; // 3125 bytes per second
+                lastDue = due;
+            }
+
+            struct
+            {
+                uint32_t size;
+                uint64_t due;
+            } h { (uint32_t) event.size(), due };
+
+            while (jack_ringbuffer_write_space (engine.said) < sizeof (h) + event.size() && ! engine.stop)
+                usleep (1000);
+
+            jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (&h), sizeof (h));
+            jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (event.data()), event.size());
+        }
+    }
+
+    const Options& options;
+    Bytes message;
+    bool collecting = false;
+    uint64_t lastDue = 0;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+
+    if (! parseOptions (argc, argv, options))
+    {
+        usage();
+        return 2;
+    }
+
+    Emulator emulator (options);
+
+    if (! options.stateFile.empty() && ! emulator.instrument.load (options.stateFile))
+        emulator.instrument.save (options.stateFile);
+
+    jack_status_t status {};
+    engine.client = jack_client_open (options.name.c_str(), JackNoStartServer, &status);
+
+    if (engine.client == nullptr)
+    {
+        std::fprintf (stderr, "zundra-emulator: no JACK server (status 0x%x)\n", (unsigned) status);
+        return 1;
+    }
+
+    sem_init (&engine.wake, 0, 0);
+    engine.heard = jack_ringbuffer_create (1 << 16);
+    engine.said = jack_ringbuffer_create (1 << 16);
+    engine.input = jack_port_register (engine.client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    engine.output = jack_port_register (engine.client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+
+    if (engine.input == nullptr || engine.output == nullptr)
+    {
+        std::fprintf (stderr, "zundra-emulator: cannot register ports\n");
+        return 1;
+    }
+
+    jack_set_process_callback (engine.client, process, nullptr);
+    jack_on_shutdown (engine.client, onShutdown, nullptr);
+    std::signal (SIGTERM, onSignal);
+    std::signal (SIGINT, onSignal);
+
+    if (jack_activate (engine.client) != 0)
+    {
+        std::fprintf (stderr, "zundra-emulator: cannot activate\n");
+        return 1;
+    }
+
+    std::printf ("ready %s\n", jack_get_client_name (engine.client));
+    std::fflush (stdout);
+
+    Bytes event;
+
+    while (! engine.stop)
+    {
+        sem_wait (&engine.wake);
+
+        uint32_t size = 0;
+
+        // Size and bytes are written one after the other; take an event once it is whole.
+        while (jack_ringbuffer_peek (engine.heard, reinterpret_cast<char*> (&size), sizeof (size)) == sizeof (size)
+               && jack_ringbuffer_read_space (engine.heard) >= sizeof (size) + size)
+        {
+            jack_ringbuffer_read_advance (engine.heard, sizeof (size));
+            event.resize (size);
+            jack_ringbuffer_read (engine.heard, reinterpret_cast<char*> (event.data()), size);
+            emulator.heardEvent (event.data(), event.size());
+        }
+
+        std::fflush (stdout);
+    }
+
+    jack_deactivate (engine.client);
+    jack_client_close (engine.client);
+    emulator.instrument.save (options.stateFile);
+    jack_ringbuffer_free (engine.heard);
+    jack_ringbuffer_free (engine.said);
+    return 0;
+}

@@ -1,0 +1,159 @@
+#include "midi/MidiDeviceScanner.h"
+#include "midi/InstrumentMessages.h"
+
+namespace midi
+{
+struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
+{
+    OpenedInput (MidiDeviceScanner& s, int index) : scanner (s), deviceIndex (index) {}
+
+    void shortMessage (const uint8_t*, uint32_t) override {}
+    void sysExBytes (uint32_t, const uint8_t*) override {}
+
+    void sysExCompleted (uint32_t, const uint8_t*, const uint8_t* data, uint32_t length) override
+    {
+        scanner.handleIncomingMidiMessage (deviceIndex, data, length);
+    }
+
+    MidiDeviceScanner& scanner;
+    int deviceIndex;
+    MidiByteParser parser { *this };
+    std::unique_ptr<MidiServiceInputPort> port;
+};
+
+MidiDeviceScanner::MidiDeviceScanner (CTRVMidi& layer) : juce::Thread ("MidiDeviceScannerThread"), portLayer (layer) {}
+
+MidiDeviceScanner::~MidiDeviceScanner()
+{
+    cancelScan();
+}
+
+void MidiDeviceScanner::cancelScan()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (replyTimeout + 1000);
+    cancelPendingUpdate();
+    closeDevices();
+}
+
+void MidiDeviceScanner::startScan (int familyCode, int memberCode)
+{
+    replyTimeout = 1500;
+    expectedFamily = familyCode;
+    expectedMember = memberCode;
+
+    if (! devicesOpen())
+    {
+        juce::Thread::sleep (100);
+
+        auto* client = portLayer.getClient();
+        inputNames.clear();
+        outputNames.clear();
+
+        for (int i = 0; i < portLayer.getNumSources(); ++i)
+            inputNames.add (portLayer.getSourceName (i));
+
+        for (int i = 0; i < portLayer.getNumDestinations(); ++i)
+            outputNames.add (portLayer.getDestinationName (i));
+
+        if (client == nullptr || inputNames.isEmpty() || outputNames.isEmpty())
+        {
+            triggerAsyncUpdate();
+            return;
+        }
+
+        for (int i = 0; i < inputNames.size(); ++i)
+        {
+            const auto source = client->getSource (i);
+
+            if (! source.has_value())
+                continue;
+
+            auto input = std::make_unique<OpenedInput> (*this, i);
+            auto* raw = input.get();
+            input->port = client->createInputPort ("ScanIn" + juce::String (i),
+                                                   [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
+
+            if (input->port != nullptr && input->port->connectSource (*source))
+                inputs.push_back (std::move (input));
+        }
+
+        for (int i = 0; i < outputNames.size(); ++i)
+        {
+            const auto destination = client->getDestination (i);
+
+            if (! destination.has_value())
+                continue;
+
+            auto port = client->createOutputPort ("ScanOut" + juce::String (i));
+
+            if (port != nullptr && port->connectDestination (*destination))
+                outputs.push_back ({ std::move (port), i });
+        }
+    }
+
+    juce::Thread::sleep (100);
+    startThread();
+}
+
+void MidiDeviceScanner::run()
+{
+    found = false;
+    foundInputIndex = -1;
+    foundOutputIndex = -1;
+
+    for (auto& output : outputs)
+    {
+        const auto request = x47263_midi::makeDeviceSearchRequest (output.deviceIndex & 0x7F);
+        output.port->sendSysEx (juce::MemoryBlock (request.data(), request.size()), [] {});
+    }
+
+    wait (replyTimeout);
+    triggerAsyncUpdate();
+}
+
+void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
+{
+    if (found || length != 15)
+        return;
+
+    if (m[0] != 0xF0 || m[1] != x47263_midi::manufacturerId || m[2] != 0x50 || m[3] != 0x01)
+        return;
+
+    const auto family = ((m[7] & 0x7F) << 8) | (m[6] & 0x7F);
+    const auto member = ((m[9] & 0x7F) << 8) | (m[8] & 0x7F);
+
+    if (family != expectedFamily || (expectedMember != -1 && member != expectedMember))
+        return;
+
+    foundInputIndex = deviceIndex;
+    foundOutputIndex = m[5] & 0x7F;
+    found = true;
+    notify();
+}
+
+void MidiDeviceScanner::closeDevices()
+{
+    while (! inputs.empty())
+        inputs.pop_back();
+
+    while (! outputs.empty())
+        outputs.pop_back();
+
+    inputNames.clear();
+    outputNames.clear();
+}
+
+void MidiDeviceScanner::handleAsyncUpdate()
+{
+    if (! inputs.empty() || ! outputs.empty())
+    {
+        // Late replies still in flight land on open ports rather than on nothing.
+        juce::Thread::sleep (300);
+        closeDevices();
+    }
+
+    callListeners ([] (MidiDeviceScannerListener& l) { l.scannerFinished(); });
+}
+} // namespace midi

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "application/ListenerHolder.h"
+#include "midi/CTRVMidi.h"
+#include <juce_events/juce_events.h>
+#include <atomic>
+
+namespace midi
+{
+class MidiDeviceScannerListener
+{
+public:
+    virtual ~MidiDeviceScannerListener() = default;
+    virtual void scannerFinished() = 0;
+};
+
+/** Finds the instrument: sends the device search on every output at once and listens on
+    every input for the answer, whose echo byte names the output that reached it. The
+    endpoints are opened through the port layer's own client, so the indexes found are
+    the ones the port layer opens. */
+class MidiDeviceScanner : public ListenerHolder<MidiDeviceScannerListener>,
+                          public juce::Thread,
+                          public juce::AsyncUpdater
+{
+public:
+    explicit MidiDeviceScanner (CTRVMidi& portLayer);
+    ~MidiDeviceScanner() override;
+
+    using ListenerHolder<MidiDeviceScannerListener>::addListener;
+    using ListenerHolder<MidiDeviceScannerListener>::removeListener;
+
+    /** Message thread. A request while a scan runs joins that scan. */
+    void startScan (int familyCode, int memberCode);
+
+    /** Ends a running scan at once, without telling the listeners, and closes its endpoints. */
+    void cancelScan();
+
+    bool isFound() const noexcept { return found; }
+    int getFoundInputIndex() const noexcept { return foundInputIndex; }
+    int getFoundOutputIndex() const noexcept { return foundOutputIndex; }
+    int getReplyTimeout() const noexcept { return replyTimeout; }
+
+    /** A complete message that came in on the input opened at deviceIndex. */
+    void handleIncomingMidiMessage (int deviceIndex, const uint8_t* message, size_t length);
+
+    void run() override;
+    void handleAsyncUpdate() override;
+
+private:
+    struct OpenedInput;
+    struct OpenedOutput
+    {
+        std::unique_ptr<MidiServiceOutputPort> port;
+        int deviceIndex = 0;
+    };
+
+    bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
+    void closeDevices();
+
+    CTRVMidi& portLayer;
+    std::vector<std::unique_ptr<OpenedInput>> inputs;
+    std::vector<OpenedOutput> outputs;
+    juce::StringArray inputNames, outputNames;
+
+    std::atomic<int> expectedFamily { -1 }, expectedMember { -1 };
+    int replyTimeout = 1500;
+    std::atomic<bool> found { false };
+    std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
+};
+} // namespace midi

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "midi/platform/MidiService.h"
+
+namespace midi
+{
+/** JACK MIDI, for JACK and PipeWire users. Device name = client name, endpoint name =
+    the port's short name. Never starts a server. */
+class JackMidiService : public MidiService
+{
+public:
+    juce::String getName() const override { return "JACK"; }
+    std::unique_ptr<MidiServiceClient> createClient (const juce::String& name, std::function<void()> onSetupChanged) override;
+
+    /** True when a JACK server (the one JACK_DEFAULT_SERVER names, or the default) answers. */
+    static bool isServerRunning();
+};
+} // namespace midi

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace midi
+{
+/** One endpoint of the MIDI service as the port layer sees it. */
+struct MidiEndpoint
+{
+    juce::String id;           // what the binding needs to reach it (port address or full name)
+    juce::String deviceName;   // device or client the endpoint belongs to; may be empty
+    juce::String endpointName; // the endpoint's own name
+};
+
+/** Receives the bytes of one packet: every packet arrives in order, on a thread of the binding. */
+using PacketCallback = std::function<void (const uint8_t* data, int size)>;
+
+/** An input port of our client, connected to at most one source. Destruction disconnects and disposes it. */
+class MidiServiceInputPort
+{
+public:
+    virtual ~MidiServiceInputPort() = default;
+    virtual bool connectSource (const MidiEndpoint& source) = 0;
+    virtual void disconnectSource() = 0;
+};
+
+/** An output port of our client, aimed at one destination. Destruction disposes it. */
+class MidiServiceOutputPort
+{
+public:
+    virtual ~MidiServiceOutputPort() = default;
+    virtual bool connectDestination (const MidiEndpoint& destination) = 0;
+
+    /** Sends one short message at once. */
+    virtual bool sendNow (const uint8_t* data, int size) = 0;
+
+    /** Queues a SysEx message; onSent is called once, on a thread of the binding, when all
+        of its bytes have gone out. Returns false (and never calls onSent) if it cannot be queued. */
+    virtual bool sendSysEx (juce::MemoryBlock message, std::function<void()> onSent) = 0;
+};
+
+/** One client of the operating system's MIDI service. The operations are those the port
+    layer relies on: enumeration with 0-based indexes that stay valid until the setup
+    changes, ports, immediate short sends, asynchronous SysEx sends with one completion,
+    packets in arrival order, and a setup-change notification. */
+class MidiServiceClient
+{
+public:
+    virtual ~MidiServiceClient() = default;
+
+    virtual int getNumSources() = 0;
+    virtual int getNumDestinations() = 0;
+    virtual std::optional<MidiEndpoint> getSource (int index) = 0;
+    virtual std::optional<MidiEndpoint> getDestination (int index) = 0;
+
+    virtual std::unique_ptr<MidiServiceInputPort> createInputPort (const juce::String& name, PacketCallback onPacket) = 0;
+    virtual std::unique_ptr<MidiServiceOutputPort> createOutputPort (const juce::String& name) = 0;
+};
+
+/** A MIDI service (ALSA sequencer, JACK, or in-process virtual endpoints). */
+class MidiService
+{
+public:
+    virtual ~MidiService() = default;
+
+    virtual juce::String getName() const = 0;
+
+    /** A new client, or nullptr when the service is not available. onSetupChanged is
+        called on a thread of the binding whenever endpoints appear, go or are renamed. */
+    virtual std::unique_ptr<MidiServiceClient> createClient (const juce::String& name, std::function<void()> onSetupChanged) = 0;
+};
+
+/** The service the application uses: JACK when a JACK server is running, otherwise the
+    ALSA sequencer; nullptr when neither is there (the program then sees no endpoints). */
+std::unique_ptr<MidiService> createSystemMidiService();
+} // namespace midi

@@ -1,0 +1,259 @@
+#include "midi/MidiCommunicationTask.h"
+#include "midi/MidiDeviceManager.h"
+#include "midi/platform/JackMidiService.h"
+#include "support/JackTestServer.h"
+#include "support/TestSupport.h"
+#include "support/VirtualMidiSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace x47263_midi;
+using testing_support::ChildProgram;
+using testing_support::PrivateJackServer;
+
+namespace
+{
+constexpr const char* instrumentInput = "Zundra QX - midi_out";
+constexpr const char* instrumentOutput = "Zundra QX - midi_in";
+
+struct OnJack : testing::Test
+{
+    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
+
+    std::unique_ptr<midi::MidiDeviceManager> makeManager()
+    {
+        auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
+        manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+        return manager;
+    }
+
+    /** A manager connected by name to the instrument's ports, in manual mode. */
+    std::unique_ptr<midi::MidiDeviceManager> connectToInstrument()
+    {
+        auto manager = makeManager();
+        manager->setAutoScan (false);
+        manager->setPortNames (instrumentInput, instrumentOutput);
+        EXPECT_TRUE (manager->connectPorts());
+        return manager;
+    }
+
+    /** The channel the instrument reports, or -1. */
+    static int inquire (midi::MidiDeviceManager& manager)
+    {
+        DeviceInquiry inquiry (manager.getPort(), manager.getFamilyCode());
+        return inquiry.execute() == MidiCommunicationNoError ? inquiry.getChannel() : -1;
+    }
+
+    static juce::String programName (const ProgramBytes& program)
+    {
+        const auto* name = reinterpret_cast<const char*> (program.data() + 16);
+        return juce::String::fromUTF8 (name, (int) strnlen (name, 16));
+    }
+
+    PrivateJackServer server;
+};
+
+struct ScanRecorder : midi::MidiDeviceManagerListener
+{
+    void deviceScanCompleted() override { ++completed; }
+    int completed = 0;
+};
+} // namespace
+
+TEST_F (OnJack, ScanFindsTheEmulatorAmongDecoys)
+{
+    ASSERT_NE (server.startEmulator ("Silent Box", { "--no-reply" }), nullptr);
+    ASSERT_NE (server.startEmulator ("Cousin", { "--foreign-family" }), nullptr);
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "7" }), nullptr);
+    ASSERT_NE (server.startEmulator ("Late Cousin", { "--foreign-family", "--delay", "50" }), nullptr);
+
+    auto manager = makeManager();
+    ScanRecorder recorder;
+    manager->addListener (&recorder);
+    EXPECT_EQ (manager->getPort()->getNumSources(), 4) << "our own ports are never endpoints";
+
+    const auto start = juce::Time::getMillisecondCounter();
+    manager->startDeviceScan();
+
+    while (recorder.completed == 0 && juce::Time::getMillisecondCounter() - start < 5000)
+        testing_support::pumpMessages (10);
+
+    ASSERT_EQ (recorder.completed, 1);
+    ASSERT_TRUE (manager->getScanner().isFound());
+    EXPECT_EQ (manager->getPort()->getSourceName (manager->getScanner().getFoundInputIndex()), instrumentInput);
+    EXPECT_EQ (manager->getPort()->getDestinationName (manager->getScanner().getFoundOutputIndex()), instrumentOutput);
+
+    ASSERT_TRUE (manager->connectPorts());
+    EXPECT_EQ (inquire (*manager), 7);
+    manager->removeListener (&recorder);
+}
+
+TEST_F (OnJack, ScanWithOnlyDecoysFindsNothing)
+{
+    ASSERT_NE (server.startEmulator ("Cousin", { "--foreign-family" }), nullptr);
+    ASSERT_NE (server.startEmulator ("Other Member", { "--member", "0x0004" }), nullptr);
+
+    auto manager = makeManager();
+    ScanRecorder recorder;
+    manager->addListener (&recorder);
+    manager->startDeviceScan();
+
+    while (recorder.completed == 0)
+        testing_support::pumpMessages (10);
+
+    EXPECT_FALSE (manager->getScanner().isFound());
+    EXPECT_FALSE (manager->connectPorts());
+    manager->removeListener (&recorder);
+}
+
+TEST_F (OnJack, ManualModeOpensPortsByDisplayName)
+{
+    ASSERT_NE (server.startEmulator ("Other Synth"), nullptr);
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "3" }), nullptr);
+
+    auto manager = connectToInstrument();
+    EXPECT_EQ (manager->getPort()->getSourceName (manager->getPort()->getInputIndex()), instrumentInput);
+    EXPECT_EQ (inquire (*manager), 3);
+
+    manager->disconnectPorts();
+    manager->setPortNames (instrumentInput, "Zundra QX - nothing");
+    EXPECT_FALSE (manager->connectPorts());
+    EXPECT_EQ (manager->getPort()->getInputIndex(), -1);
+}
+
+TEST_F (OnJack, EveryTaskAgainstTheEmulator)
+{
+    const auto state = server.file ("slots.bin");
+    auto* emulator = server.startEmulator ("Zundra QX", { "--channel", "2", "--state", state.getFullPathName() });
+    ASSERT_NE (emulator, nullptr);
+    auto manager = connectToInstrument();
+    auto* port = manager->getPort();
+    const auto family = manager->getFamilyCode();
+
+    ASSERT_EQ (inquire (*manager), 2);
+
+    ProgramDataReceiver receiver (2, port, family);
+
+    for (int program = 0; program < 14; ++program)
+    {
+        ASSERT_EQ (receiver.execute (program), MidiCommunicationNoError) << program;
+        EXPECT_EQ (programName (receiver.getProgramData()), juce::String ("EMU ") + (program < 7 ? "A" : "B") + juce::String (program % 7 + 1));
+        EXPECT_EQ (receiver.getProgramData()[79], 0x80 | program) << "top bits survive the packing";
+    }
+
+    ProgramBytes written = initialProgramBytes();
+    std::memcpy (written.data() + 16, "WRITTEN", 7);
+    written[40] = 0xAA;
+    EXPECT_EQ (ProgramDataTransmitter (2, port, family).execute (5, written), MidiCommunicationNoError);
+    ASSERT_EQ (receiver.execute (5), MidiCommunicationNoError);
+    EXPECT_EQ (receiver.getProgramData(), written);
+
+    EXPECT_EQ (CurrentProgramTransmitter (2, port, family).execute (written), MidiCommunicationNoError);
+
+    GlobalDataReceiver globalReceiver (2, port, family);
+    ASSERT_EQ (globalReceiver.execute(), MidiCommunicationNoError);
+    ASSERT_EQ (globalReceiver.getGlobalData().getSize(), 48u);
+
+    GlobalBytes global {};
+    std::memcpy (global.data(), globalReceiver.getGlobalData().getData(), 48);
+    global[0] ^= 0x7F;
+    EXPECT_EQ (GlobalDataTransmitter (2, port, family).execute (global), MidiCommunicationNoError);
+    ASSERT_EQ (globalReceiver.execute(), MidiCommunicationNoError);
+    EXPECT_EQ (std::memcmp (globalReceiver.getGlobalData().getData(), global.data(), 48), 0);
+
+    // The emulator keeps what was written in its state file.
+    emulator->stop();
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (state.loadFileAsData (saved));
+    ASSERT_EQ (saved.getSize(), 14u * 80 + 48);
+    EXPECT_EQ (std::memcmp (static_cast<const uint8_t*> (saved.getData()) + 5 * 80, written.data(), 80), 0);
+}
+
+TEST_F (OnJack, FaultModesOfTheEmulator)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray options;
+        MidiCommunicationError inquiry, receive3, write3, receiveGlobal;
+    };
+
+    const auto ok = MidiCommunicationNoError;
+    const Case cases[] {
+        { "negative acknowledge on program 3", { "--nak-program", "3" }, ok, MidiCommunicationErrorReceiveNakOnReceive, MidiCommunicationErrorReceiveNakOnWrite, ok },
+        { "too-short dumps", { "--short-dump" }, ok, MidiCommunicationErrorMessageBroken, ok, MidiCommunicationErrorMessageBroken },
+        { "foreign family code", { "--foreign-family" }, MidiCommunicationErrorTargetDevice, MidiCommunicationErrorTimeout, MidiCommunicationErrorTimeout, MidiCommunicationErrorTimeout },
+        { "noise and replies split into 5-byte packets", { "--noise", "--split", "5" }, ok, ok, ok, ok },
+        { "reply delay and MIDI DIN speed", { "--delay", "300", "--din-speed" }, ok, ok, ok, ok },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* emulator = server.startEmulator ("Zundra QX", c.options);
+        ASSERT_NE (emulator, nullptr) << c.name;
+        auto manager = connectToInstrument();
+        auto* port = manager->getPort();
+
+        DeviceInquiry inquiry (port, zundraFamilyCode);
+        EXPECT_EQ (inquiry.execute(), c.inquiry) << c.name;
+
+        EXPECT_EQ (ProgramDataReceiver (0, port, zundraFamilyCode).execute (3), c.receive3) << c.name;
+        EXPECT_EQ (ProgramDataTransmitter (0, port, zundraFamilyCode).execute (3, initialProgramBytes()), c.write3) << c.name;
+        EXPECT_EQ (GlobalDataReceiver (0, port, zundraFamilyCode).execute(), c.receiveGlobal) << c.name;
+
+        manager.reset();
+        emulator->stop();
+    }
+}
+
+TEST_F (OnJack, SilentInstrumentTimesOut)
+{
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--no-reply" }), nullptr);
+    auto manager = connectToInstrument();
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (DeviceInquiry (manager->getPort(), zundraFamilyCode).execute(), MidiCommunicationErrorTimeout);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 3000u);
+}
+
+TEST_F (OnJack, JackMidiDumpSeesTheExactBytesThatLeave)
+{
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "4" }), nullptr);
+    auto* dump = server.start ({ "stdbuf", "-oL", "jack_midi_dump", "zundra-dump" }, "dump.log");
+    auto manager = connectToInstrument();
+
+    // Find our output port and connect the observer to it as well.
+    juce::String ourPort;
+
+    for (int attempt = 0; attempt < 200 && ourPort.isEmpty(); ++attempt)
+    {
+        for (auto& line : juce::StringArray::fromLines (PrivateJackServer::run ({ "jack_lsp" })))
+            if (line.contains ("TRVMidiOutPort"))
+                ourPort = line.trim();
+
+        if (ourPort.isEmpty() || ! PrivateJackServer::run ({ "jack_lsp" }).contains ("zundra-dump:input"))
+        {
+            ourPort.clear();
+            juce::Thread::sleep (10);
+        }
+    }
+
+    ASSERT_TRUE (ourPort.isNotEmpty());
+    PrivateJackServer::run ({ "jack_connect", ourPort, "zundra-dump:input" });
+    ASSERT_TRUE (PrivateJackServer::run ({ "jack_lsp", "-c", ourPort }).contains ("zundra-dump:input"));
+
+    DeviceInquiry inquiry (manager->getPort(), zundraFamilyCode);
+    ASSERT_EQ (inquiry.execute(), MidiCommunicationNoError);
+    ProgramDataReceiver receiver (inquiry.getChannel(), manager->getPort(), zundraFamilyCode);
+    ASSERT_EQ (receiver.execute (9), MidiCommunicationNoError);
+
+    EXPECT_TRUE (dump->waitForOutput ("1c 09 00 f7")) << PrivateJackServer::run ({ "jack_lsp", "-c" });
+    dump->stop();
+    const auto text = dump->getOutput();
+    std::cout << "jack_midi_dump of the librarian's output:\n" << text << std::endl;
+
+    const auto lines = juce::StringArray::fromLines (text.trim());
+    ASSERT_EQ (lines.size(), 2) << text;
+    EXPECT_EQ (lines[0].fromFirstOccurrenceOf (":", false, false).trim(), "f0 7e 7f 06 01 f7") << "identity request";
+    EXPECT_EQ (lines[1].fromFirstOccurrenceOf (":", false, false).trim(), "f0 7d 34 00 02 45 1c 09 00 f7") << "program dump request, channel 4, program 9";
+}
