@@ -1,31 +1,46 @@
 #pragma once
 
 #include "application/Singleton.h"
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "menu/ApplicationMenuCommands.h"
+#include "ui/DefaultLookAndFeel.h"
+#include "ui/ModalDialogState.h"
+#include "ui/SelectedProgramStatus.h"
 
 namespace x47263_menu
 {
-/** Owner of the command manager through which menus, keys and the header buttons act. */
+/** Owner of the command manager and the command table, and the model of the menu bar.
+    Command states are queried again whenever the selection, the modal dialog state or the
+    undo history changes, so menus, keys and the header buttons agree. */
 class ApplicationMenuManager : public Singleton<ApplicationMenuManager>,
+                               public ui::SelectedProgramStatusObserver,
+                               public ui::ModalDialogStateObserver,
+                               public juce::ChangeListener,
+                               public juce::MenuBarModel,
                                public juce::DeletedAtShutdown
 {
 public:
     ApplicationMenuManager();
     ~ApplicationMenuManager() override;
 
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int, int) override {}
+
+    void selectedProgramStatusChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void modalDialogStateChanged() override;
+
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+    juce::ApplicationCommandTarget* getCommandTarget() noexcept { return &commands; }
+    juce::MenuBarModel* getMenuBarModel() noexcept { return this; }
 
-    /** The command table every component passes unknown commands on to; null until set. */
-    juce::ApplicationCommandTarget* getCommandTarget() const noexcept { return commandTarget; }
-    void setCommandTarget (juce::ApplicationCommandTarget* target);
-
-    /** The menu bar model the main window shows; null until the menus exist. */
-    juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel; }
-    void setMenuBarModel (juce::MenuBarModel* model) noexcept { menuBarModel = model; }
+    /** The command numbers of a menu, 0 standing for a separator (before the rules that drop
+        unknown commands and doubled separators are applied). */
+    static std::vector<int> menuLayout (int index, bool developerMode, bool debugMode);
 
 private:
     juce::ApplicationCommandManager commandManager;
-    juce::ApplicationCommandTarget* commandTarget = nullptr;
-    juce::MenuBarModel* menuBarModel = nullptr;
+    ApplicationMenuCommands commands;
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
 };
 } // namespace x47263_menu

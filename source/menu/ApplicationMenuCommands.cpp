@@ -1,0 +1,289 @@
+#include "menu/ApplicationMenuCommands.h"
+#include "application/ApplicationFolders.h"
+#include "application/ApplicationUndoManager.h"
+#include "application/CTRVResource.h"
+#include "application/DataEditStatus.h"
+#include "application/DocumentOperations.h"
+#include "application/LastSavedFileStatus.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
+#include "data/DataChangeBroadcaster.h"
+#include "data/EditActions.h"
+#include "file/FileReaderWriter.h"
+#include "file/PresetFileManager.h"
+#include "file/ProgramFiles.h"
+#include "midi/MidiDeviceManager.h"
+#include "ui/AboutComponent.h"
+#include "ui/DialogWindows.h"
+#include "ui/ModalDialogState.h"
+#include "ui/SelectedProgramStatus.h"
+
+namespace x47263_menu
+{
+namespace
+{
+struct CommandEntry
+{
+    const char* nameKey; // null: the plain name below
+    const char* plainName;
+    const char* category;
+    juce::juce_wchar key;
+    int modifiers;
+};
+
+constexpr int cmd = juce::ModifierKeys::commandModifier;
+constexpr int shift = juce::ModifierKeys::shiftModifier;
+
+const CommandEntry& entryFor (int id)
+{
+    static const CommandEntry entries[] = {
+        { nullptr, "", "", 0, 0 },
+        { textKey ("MenuFileNew"), nullptr, "File", 'n', cmd },
+        { textKey ("MenuFileOpen"), nullptr, "File", 'o', cmd },
+        { textKey ("MenuFileSave"), nullptr, "File", 's', cmd },
+        { textKey ("MenuFileSaveAs"), nullptr, "File", 's', cmd | shift },
+        { textKey ("MenuFileLoadProgram"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileSaveProgram"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileSavePreset"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileExit"), nullptr, "File", 'q', cmd },
+        { textKey ("MenuEditUndo"), nullptr, "Edit", 'z', cmd },
+        { textKey ("MenuEditRedo"), nullptr, "Edit", 'z', cmd | shift },
+        { textKey ("MenuEditCut"), nullptr, "Edit", 'x', cmd },
+        { textKey ("MenuEditCopy"), nullptr, "Edit", 'c', cmd },
+        { textKey ("MenuEditPaste"), nullptr, "Edit", 'v', cmd },
+        { textKey ("MenuEditClear"), nullptr, "Edit", 'k', cmd },
+        { textKey ("MenuMidiReceiveLibrary"), nullptr, "MIDI", 'l', cmd },
+        { textKey ("MenuMidiWriteLibrary"), nullptr, "MIDI", 't', cmd },
+        { textKey ("MenuMidiReceiveProgram"), nullptr, "MIDI", 0, 0 },
+        { textKey ("MenuMidiWriteProgram"), nullptr, "MIDI", 0, 0 },
+        { textKey ("MenuOptionPreferences"), nullptr, "Option", ',', cmd },
+        { textKey ("MenuOptionOpenJIGControlWindow"), nullptr, "Option", 'p', cmd },
+        { textKey ("MenuOptionAbout"), nullptr, "Option", 0, 0 },
+        { textKey ("MenuOptionInit"), nullptr, "Option", 0, cmd },
+        { nullptr, "Open Debug Window", "Option", 0, 0 },
+    };
+
+    return entries[id >= 1 && id <= openDebugWindow ? id : 0];
+}
+
+// Display names are read once, in the language chosen at start-up.
+const juce::String& displayName (int id)
+{
+    static std::array<juce::String, openDebugWindow + 1> names = [] {
+        std::array<juce::String, openDebugWindow + 1> n;
+        for (int i = 1; i <= openDebugWindow; ++i)
+            n[(size_t) i] = entryFor (i).nameKey != nullptr ? localised (entryFor (i).nameKey) : juce::String (entryFor (i).plainName);
+        return n;
+    }();
+
+    return names[(size_t) (id >= 1 && id <= openDebugWindow ? id : 0)];
+}
+
+const std::vector<int>& selection() { return ui::SelectedProgramStatus::getInstance()->getSelectedPrograms(); }
+application::ApplicationUndoManager* undoManager() { return application::ApplicationUndoManager::getInstance(); }
+x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
+void announceDataChange() { data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate(); }
+
+juce::File chooseFile (x47263_application::FileChooserRequest::Mode mode, const char* titleKey, const char* extension)
+{
+    return x47263_application::chooseFile ({ mode, localised (titleKey), juce::String ("*") + extension });
+}
+
+bool runFileNew()
+{
+    if (x47263_application::confirmDiscardChanges() != 0)
+        return false;
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        library().getProgram (slot).resetBinary();
+
+    announceDataChange();
+    application::DataEditStatus::getInstance()->setModified (false);
+
+    auto* current = x47263_data::CurrentProgramData::getInstance();
+    if (current->getSource() == x47263_data::CurrentProgramData::library)
+        current->triggerAsyncUpdate();
+
+    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
+    undoManager()->clearUndoHistory();
+    return true;
+}
+
+bool runFileOpen()
+{
+    if (x47263_application::confirmDiscardChanges() != 0)
+        return false;
+
+    const auto file = chooseFile (x47263_application::FileChooserRequest::Mode::open, textKey ("FileOpenLibraryTitle"), ".zdrlib");
+
+    if (file != juce::File())
+        if (const int code = x47263_application::openLibraryFile (file); code != 0)
+            x47263_application::showReadError (code);
+
+    return true;
+}
+
+bool runFileLoadProgram()
+{
+    if (const int slot = x47263_application::getFirstSelectedProgram(); slot >= 0)
+    {
+        const auto file = chooseFile (x47263_application::FileChooserRequest::Mode::open, textKey ("FileLoadProgramTitle"), ".zdrprog");
+
+        if (file != juce::File())
+            if (const int code = x47263_application::loadProgramFile (file, slot); code != 0)
+                x47263_application::showReadError (code);
+    }
+
+    // The list shows the slot again even when nothing was loaded.
+    announceDataChange();
+    return true;
+}
+
+bool runFileSaveProgram()
+{
+    const int slot = x47263_application::getFirstSelectedProgram();
+
+    if (slot < 0)
+        return false;
+
+    auto file = chooseFile (x47263_application::FileChooserRequest::Mode::save, textKey ("FileSaveProgramTitle"), ".zdrprog");
+
+    if (file == juce::File())
+        return true;
+
+    file = file::FileExtensionChecker (".zdrprog").getFileWithExtension (file);
+
+    if (const int code = x47263_application::saveProgramFile (file, slot); code != 0)
+        x47263_application::showWriteError (code);
+
+    return true;
+}
+
+bool runFileExit()
+{
+    if (x47263_application::confirmDiscardChanges() != 0 || deviceScanInProgress)
+        return false;
+
+    juce::JUCEApplicationBase::quit();
+    return true;
+}
+
+bool runEditUndo() { return undoManager()->canUndo() && undoManager()->undo(); }
+bool runEditRedo() { return undoManager()->canRedo() && undoManager()->redo(); }
+
+bool runEditClear()
+{
+    const auto slots = selection();
+
+    if (slots.empty())
+        return false;
+
+    undoManager()->beginNewTransaction (x47263_action::TransactionName::clearProgramData);
+
+    for (auto slot : slots)
+        undoManager()->perform (new x47263_action::InitializeProgramDataAction (slot));
+
+    return true;
+}
+
+bool runOptionAbout()
+{
+    ui::ScopedModalDialog modal;
+
+    if (modal.wasNested())
+        return false;
+
+    AboutComponent about;
+    ui::runModalDialog (about, "AboutDialogTitle");
+    return true;
+}
+
+bool runOptionInit()
+{
+    if (x47263_application::confirmDiscardChanges() != 0 || deviceScanInProgress)
+        return false;
+
+    // deleteRecursively removes symbolic links themselves and never follows them.
+    const auto presetFolder = application::ApplicationFolders::getPreferencesFolder().getChildFile ("Preset Data");
+
+    if (presetFolder.exists() || presetFolder.isSymbolicLink())
+        presetFolder.deleteRecursively (false);
+
+    juce::JUCEApplicationBase::quit();
+    return true;
+}
+} // namespace
+
+juce::ApplicationCommandTarget* ApplicationMenuCommands::getNextCommandTarget()
+{
+    return juce::JUCEApplication::getInstance();
+}
+
+void ApplicationMenuCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    // The inspection window's command stays out: it is never registered, so never invoked.
+    for (int id = fileNew; id <= openDebugWindow; ++id)
+        if (id != optionOpenJIGControlWindow)
+            commands.add (id);
+}
+
+bool ApplicationMenuCommands::isEnabledNow (int id)
+{
+    const auto count = selection().size();
+
+    switch (id)
+    {
+        case fileLoadProgram:
+        case fileSaveProgram:
+        case editCut:
+        case editCopy:
+        case editPaste: return count == 1;
+        case editClear:
+        case midiReceiveProgram:
+        case midiWriteProgram: return count >= 1;
+        case editUndo: return undoManager()->canUndo();
+        case editRedo: return undoManager()->canRedo();
+        default: return true;
+    }
+}
+
+void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
+{
+    const auto& entry = entryFor (id);
+    result.setInfo (displayName (id), {}, entry.category, 0);
+
+    if (entry.key != 0)
+        result.addDefaultKeypress (entry.key, juce::ModifierKeys (entry.modifiers));
+
+    const bool enabled = ! ui::ModalDialogState::getInstance()->isModalDialogOpen() && isEnabledNow (id);
+    result.setActive (enabled);
+}
+
+bool ApplicationMenuCommands::perform (const InvocationInfo& info)
+{
+    if (ui::ModalDialogState::getInstance()->isModalDialogOpen())
+        return true;
+
+    return performCommand (info.commandID);
+}
+
+bool ApplicationMenuCommands::performCommand (int id)
+{
+    switch (id)
+    {
+        case fileNew: return runFileNew();
+        case fileOpen: return runFileOpen();
+        case fileSave: return x47263_application::saveLibrary();
+        case fileSaveAs: return x47263_application::saveLibraryAs();
+        case fileLoadProgram: return runFileLoadProgram();
+        case fileSaveProgram: return runFileSaveProgram();
+        case fileExit: return runFileExit();
+        case editUndo: return runEditUndo();
+        case editRedo: return runEditRedo();
+        case editClear: return runEditClear();
+        case optionAbout: return runOptionAbout();
+        case optionInit: return runOptionInit();
+        default: return false;
+    }
+}
+} // namespace x47263_menu
