@@ -4,6 +4,7 @@
 #include "application/CTRVResource.h"
 #include "application/DataEditStatus.h"
 #include "application/DocumentOperations.h"
+#include "application/PreferencesEditComponent.h"
 #include "application/LastSavedFileStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
@@ -281,6 +282,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case editUndo: return runEditUndo();
         case editRedo: return runEditRedo();
         case editClear: return runEditClear();
+        case optionPreferences: return PreferencesEditComponent::showDialog();
         case optionAbout: return runOptionAbout();
         case optionInit: return runOptionInit();
         default: return false;

@@ -1,0 +1,200 @@
+#include "application/PreferencesEditComponent.h"
+#include "application/CTRVResource.h"
+#include "application/MidiPortPreferences.h"
+#include "application/PreferencesActions.h"
+#include "application/PreferencesData.h"
+#include "application/PreferencesDataChangeBroadcaster.h"
+#include "midi/MidiDeviceManager.h"
+#include "ui/DialogWindows.h"
+#include "ui/ModalDialogState.h"
+
+namespace
+{
+x47263_preferences::PreferencesData& preferences() { return *x47263_preferences::PreferencesData::getInstance(); }
+
+void fillPortBox (juce::ComboBox& box, const juce::StringArray& names, const juce::String& stored)
+{
+    for (int i = 0; i < names.size(); ++i)
+        box.addItem (names[i], i + 1);
+
+    // An exact match only; a port that is gone leaves the box without a selection.
+    const int index = names.indexOf (stored);
+    box.setSelectedItemIndex (index, juce::dontSendNotification);
+}
+} // namespace
+
+int PreferencesEditComponent::sliderPositionForHeight (int height)
+{
+    for (int i = 0; i < 5; ++i)
+        if (rowHeights[i] >= height)
+            return i;
+
+    return 4;
+}
+
+PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inputs, const juce::StringArray& outputs)
+    : inputNames (inputs), outputNames (outputs)
+{
+    midiGroup.setText (localised ("PreferencesDialogGroupMidiPort"));
+    otherGroup.setText (localised ("PreferencesDialogGroupOther"));
+    midiGroup.setBounds (8, 8, 520, 136);
+    otherGroup.setBounds (8, 144, 520, 120);
+
+    manualPorts.setButtonText (localised ("PreferencesDialogMidiPortManualSetting"));
+    manualPorts.setBounds (32, 32, 456, 24);
+    autoReceive.setButtonText (localised ("PreferencesDialogAutoReceive"));
+    autoReceive.setBounds (32, 168, 464, 24);
+    warnBeforeWriting.setButtonText (localised ("PreferencesDialogWarningBeforeWriting"));
+    warnBeforeWriting.setBounds (32, 192, 472, 24);
+
+    for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 80, 24) },
+                                       { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 80, 24) },
+                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 224, 160, 24) } })
+    {
+        label->setText (localised (key), juce::dontSendNotification);
+        label->setBounds (bounds);
+    }
+
+    heightValue.setBounds (416, 224, 32, 24);
+
+    for (auto* label : { &inputLabel, &outputLabel, &heightLabel, &heightValue })
+    {
+        label->setFont (juce::Font (15.0f, juce::Font::plain));
+        label->setJustificationType (juce::Justification::centredLeft);
+    }
+
+    inputBox.setBounds (120, 64, 376, 24);
+    outputBox.setBounds (120, 96, 376, 24);
+
+    heightSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    heightSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    heightSlider.setRange (0.0, 4.0, 1.0);
+    heightSlider.setBounds (216, 224, 184, 24);
+
+    cancelButton.setButtonText (localised ("CommonCancel"));
+    okButton.setButtonText (localised ("CommonOK"));
+    cancelButton.setBounds (328, 278, 94, 24);
+    okButton.setBounds (432, 278, 94, 24);
+
+    for (auto* button : { &okButton, &cancelButton })
+        button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
+                                   | juce::Button::ConnectedOnBottom);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &manualPorts, &inputLabel, &inputBox, &outputLabel,
+                                                              &outputBox, &autoReceive, &warnBeforeWriting, &heightLabel, &heightSlider,
+                                                              &heightValue, &cancelButton, &okButton })
+    {
+        c->setLookAndFeel (&lookAndFeel);
+        addAndMakeVisible (c);
+    }
+
+    // Initial state from the preferences.
+    const bool manual = ! preferences().getBool ("MidiPortAutoScan", true);
+    manualPorts.setToggleState (manual, juce::dontSendNotification);
+    inputBox.setEnabled (manual);
+    outputBox.setEnabled (manual);
+    autoReceive.setToggleState (preferences().getBool ("AutoReceive", true), juce::dontSendNotification);
+    warnBeforeWriting.setToggleState (preferences().getBool ("WarnBeforeWriting", true), juce::dontSendNotification);
+
+    heightAtOpening = preferences().getInt ("ProgramListHeight", 25);
+    heightSlider.setValue (sliderPositionForHeight (heightAtOpening), juce::dontSendNotification);
+    heightValue.setText (juce::String ((int) heightSlider.getValue() + 1), juce::dontSendNotification);
+
+    fillPortBox (inputBox, inputNames, preferences().getString ("MidiInPort", {}));
+    fillPortBox (outputBox, outputNames, preferences().getString ("MidiOutPort", {}));
+
+    manualPorts.addListener (this);
+    okButton.addListener (this);
+    cancelButton.addListener (this);
+    heightSlider.addListener (this);
+    inputBox.addListener (this);
+    outputBox.addListener (this);
+
+    setSize (540, 315);
+}
+
+PreferencesEditComponent::~PreferencesEditComponent()
+{
+    for (auto* c : getChildren())
+        c->setLookAndFeel (nullptr);
+}
+
+void PreferencesEditComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff333333));
+}
+
+void PreferencesEditComponent::sliderValueChanged (juce::Slider*)
+{
+    heightValue.setText (juce::String ((int) heightSlider.getValue() + 1), juce::dontSendNotification);
+}
+
+void PreferencesEditComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &manualPorts)
+    {
+        inputBox.setEnabled (manualPorts.getToggleState());
+        outputBox.setEnabled (manualPorts.getToggleState());
+    }
+    else if (button == &cancelButton)
+    {
+        preferences().setInt ("ProgramListHeight", heightAtOpening);
+        application::PreferencesDataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+        finish (0);
+    }
+    else if (button == &okButton)
+    {
+        auto& prefs = preferences();
+        prefs.setBool ("WarnBeforeWriting", warnBeforeWriting.getToggleState());
+        prefs.setBool ("AutoReceive", autoReceive.getToggleState());
+        prefs.setBool ("MidiPortAutoScan", ! manualPorts.getToggleState());
+        prefs.setString ("MidiInPort", inputNames[inputBox.getSelectedItemIndex()]);
+        prefs.setString ("MidiOutPort", outputNames[outputBox.getSelectedItemIndex()]);
+        prefs.setInt ("ProgramListHeight", rowHeights[juce::jlimit (0, 4, (int) heightSlider.getValue())]);
+        finish (1);
+    }
+}
+
+void PreferencesEditComponent::finish (int result)
+{
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+    else
+        exitModalState (result);
+}
+
+bool PreferencesEditComponent::showDialog()
+{
+    ui::ScopedModalDialog modal;
+
+    if (modal.wasNested())
+        return false;
+
+    auto* devices = midi::MidiDeviceManager::getInstance();
+    auto* port = devices->getPort();
+    juce::StringArray inputs, outputs;
+
+    for (int i = 0; i < port->getNumSources(); ++i)
+        inputs.add (port->getSourceName (i));
+
+    for (int i = 0; i < port->getNumDestinations(); ++i)
+        outputs.add (port->getDestinationName (i));
+
+    PreferencesEditComponent content (inputs, outputs);
+
+    if (ui::runModalDialog (content, "PreferencesDialogTitle") != 0)
+    {
+        preferences().save();
+        x47263_preferences::applyMidiPortPreferences();
+
+        if (preferences().getBool ("MidiPortAutoScan", true))
+        {
+            deviceScanInProgress = true;
+            devices->startDeviceScan();
+        }
+
+        x47263_preferences::applyProgramListHeight();
+    }
+
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/DefaultLookAndFeel.h"
+
+/** The preferences dialog: MIDI port mode and names, automatic reception, the write warning
+    and the program list's row height. */
+class PreferencesEditComponent : public juce::Component,
+                                 public juce::ComboBox::Listener,
+                                 public juce::Button::Listener,
+                                 public juce::Slider::Listener
+{
+public:
+    /** Fills the port lists with the names given (the active MIDI service's sources and
+        destinations, in their order). */
+    PreferencesEditComponent (const juce::StringArray& inputNames, const juce::StringArray& outputNames);
+    ~PreferencesEditComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    /** The five row heights the slider offers, and where a stored height falls among them. */
+    static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
+    static int sliderPositionForHeight (int height);
+
+    /** Shows the dialog for the user's MIDI ports and applies what was confirmed; false when
+        another dialog was open. */
+    static bool showDialog();
+
+    juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting;
+    juce::ComboBox inputBox, outputBox;
+    juce::Slider heightSlider;
+    juce::Label heightValue;
+    juce::TextButton okButton, cancelButton;
+
+private:
+    void finish (int result);
+
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
+    juce::GroupComponent midiGroup, otherGroup;
+    juce::Label inputLabel, outputLabel, heightLabel;
+    juce::StringArray inputNames, outputNames;
+    int heightAtOpening = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreferencesEditComponent)
+};

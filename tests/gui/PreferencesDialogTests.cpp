@@ -1,0 +1,105 @@
+#include "application/PreferencesData.h"
+#include "application/PreferencesDataChangeBroadcaster.h"
+#include "application/PreferencesEditComponent.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/FontLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PreferencesDialogTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ui::FontLibrary::getInstance()->registerNamedFonts();
+        prefs().setBool ("MidiPortAutoScan", true);
+        prefs().setString ("MidiInPort", "Zundra QX - MIDI 1");
+        prefs().setString ("MidiOutPort", "Gone Interface - Out");
+        prefs().setInt ("ProgramListHeight", 25);
+    }
+
+    static x47263_preferences::PreferencesData& prefs() { return *x47263_preferences::PreferencesData::getInstance(); }
+
+    static std::unique_ptr<PreferencesEditComponent> makeDialog()
+    {
+        return std::make_unique<PreferencesEditComponent> (juce::StringArray { "Thru - Port", "Zundra QX - MIDI 1" },
+                                                           juce::StringArray { "Zundra QX - MIDI 1", "Thru - Port" });
+    }
+
+    static void click (juce::Button& b) { b.triggerClick(); testing_support::pumpMessages(); }
+};
+} // namespace
+
+TEST_F (PreferencesDialogTest, SliderPositionsAndStoredHeights)
+{
+    struct Case
+    {
+        int stored, position;
+        const char* label;
+        int afterOk;
+    };
+
+    const Case cases[] = { { 27, 2, "3", 30 }, { 50, 4, "5", 40 }, { 25, 1, "2", 25 }, { 0, 0, "1", 20 }, { 40, 4, "5", 40 } };
+
+    for (const auto& c : cases)
+    {
+        prefs().setInt ("ProgramListHeight", c.stored);
+        auto dialog = makeDialog();
+        EXPECT_EQ ((int) dialog->heightSlider.getValue(), c.position) << c.stored;
+        EXPECT_EQ (dialog->heightValue.getText(), c.label) << c.stored;
+        click (dialog->okButton);
+        EXPECT_EQ (prefs().getInt ("ProgramListHeight", -1), c.afterOk) << c.stored;
+    }
+}
+
+TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
+{
+    auto dialog = makeDialog();
+    EXPECT_EQ (dialog->getWidth(), 540);
+    EXPECT_EQ (dialog->getHeight(), 315);
+    EXPECT_FALSE (dialog->manualPorts.getToggleState());
+    EXPECT_FALSE (dialog->inputBox.isEnabled());
+    EXPECT_EQ (dialog->inputBox.getNumItems(), 2);
+    EXPECT_EQ (dialog->inputBox.getText(), "Zundra QX - MIDI 1");
+    EXPECT_EQ (dialog->outputBox.getSelectedItemIndex(), -1) << "a port that is gone is not selected";
+    testing_support::saveSnapshot (*dialog, "preferences-dialog");
+
+    click (dialog->manualPorts);
+    EXPECT_TRUE (dialog->inputBox.isEnabled());
+    EXPECT_TRUE (dialog->outputBox.isEnabled());
+
+    dialog->warnBeforeWriting.setToggleState (false, juce::dontSendNotification);
+    click (dialog->okButton);
+    EXPECT_FALSE (prefs().getBool ("MidiPortAutoScan", true));
+    EXPECT_FALSE (prefs().getBool ("WarnBeforeWriting", true));
+    EXPECT_EQ (prefs().getString ("MidiInPort", "x"), "Zundra QX - MIDI 1");
+    EXPECT_EQ (prefs().getString ("MidiOutPort", "x"), "") << "confirming without a selection stores an empty name";
+}
+
+TEST_F (PreferencesDialogTest, CancelRestoresTheHeightAndStillNotifies)
+{
+    struct Counter : application::PreferencesDataChangeBroadcasterObserver
+    {
+        void preferencesDataChanged() override { ++count; }
+        int count = 0;
+    } counter;
+    application::PreferencesDataChangeBroadcaster::getInstance()->addListener (&counter);
+
+    prefs().setInt ("ProgramListHeight", 27);
+    auto dialog = makeDialog();
+    dialog->heightSlider.setValue (4, juce::sendNotificationSync);
+    EXPECT_EQ (dialog->heightValue.getText(), "5") << "moving the slider updates the label only";
+    EXPECT_EQ (prefs().getInt ("ProgramListHeight", -1), 27);
+
+    dialog->autoReceive.setToggleState (false, juce::dontSendNotification);
+    testing_support::pumpMessages();
+    counter.count = 0;
+    click (dialog->cancelButton);
+    EXPECT_EQ (prefs().getInt ("ProgramListHeight", -1), 27);
+    EXPECT_TRUE (prefs().getBool ("AutoReceive", false)) << "cancel stores nothing else";
+    EXPECT_EQ (counter.count, 1);
+
+    application::PreferencesDataChangeBroadcaster::getInstance()->removeListener (&counter);
+}
