@@ -5,6 +5,7 @@
 #include "application/CurrentLanguageModel.h"
 #include "application/DataEditStatus.h"
 #include "application/DebugModeModel.h"
+#include "application/DocumentOperations.h"
 #include "application/FrameworkTranslations.h"
 #include "application/LastSavedFileStatus.h"
 #include "application/PreferencesActions.h"
@@ -42,7 +43,11 @@ public:
 };
 } // namespace
 
-zundraLibrarianApplication::zundraLibrarianApplication() = default;
+zundraLibrarianApplication::zundraLibrarianApplication()
+{
+    startupProcess.documentOpener = x47263_application::openCommandLineDocument;
+}
+
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;
 
 void zundraLibrarianApplication::prepareLanguageAndFonts()
@@ -95,6 +100,9 @@ void zundraLibrarianApplication::prepareApplicationData()
 
     for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
         library.getProgram (slot) = x47263_data::ProgramData();
+
+    // A preset file that does not read leaves the ones read before it; nothing to report here.
+    x47263_application::reloadPresets();
 }
 
 void zundraLibrarianApplication::initialise (const juce::String& commandLine)
@@ -145,6 +153,6 @@ void zundraLibrarianApplication::systemRequestedQuit()
     if (mainWindow != nullptr)
         mainWindow->toFront (true);
 
-    if (! deviceScanInProgress)
+    if (x47263_application::confirmQuit())
         quit();
 }

@@ -1,0 +1,299 @@
+#include "application/DocumentOperations.h"
+#include "application/ApplicationUndoManager.h"
+#include "application/CTRVResource.h"
+#include "application/CommandLineProcessor.h"
+#include "application/DataEditStatus.h"
+#include "application/LastSavedFileStatus.h"
+#include "application/ZundraLibrarianApplication.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
+#include "data/DataChangeBroadcaster.h"
+#include "data/EditActions.h"
+#include "data/PresetDataChangeBroadcaster.h"
+#include "file/PresetFileManager.h"
+#include "file/ProgramFiles.h"
+#include "ui/AlertDialogComponent.h"
+#include "ui/DialogWindows.h"
+#include "ui/ModalDialogState.h"
+#include "ui/SelectedProgramStatus.h"
+
+namespace x47263_application
+{
+namespace
+{
+FilePicker& filePicker()
+{
+    static FilePicker picker = runSystemFileChooser;
+    return picker;
+}
+
+x47263_data::DataCenter& dataCenter() { return *x47263_data::DataCenter::getInstance(); }
+
+void notifyCurrentProgramIfFrom (int source)
+{
+    auto* current = x47263_data::CurrentProgramData::getInstance();
+
+    if (current->getSource() == source)
+        current->triggerAsyncUpdate();
+}
+
+void rememberSavedLibrary (const juce::File& file)
+{
+    application::LastSavedFileStatus::getInstance()->setLastSavedFile (file.getFullPathName());
+    application::DataEditStatus::getInstance()->setModified (false);
+}
+
+void showFileError (const juce::String& key)
+{
+    ui::showAlert (localised ("CommonErrorDialogTitle"), localised (key));
+}
+
+// A registry entry names its file inside the preset folder; no name means no file.
+juce::File registeredPresetFile (const x47263_file::PresetFileManager& manager, const juce::XmlElement& entry)
+{
+    const auto* fileElement = x47263_data::findChildIgnoringCase (entry, "File");
+    const auto name = fileElement != nullptr ? juce::File::createLegalFileName (fileElement->getAllSubText()) : juce::String();
+    return name.isEmpty() ? juce::File() : manager.getPresetFolder().getChildFile (name);
+}
+} // namespace
+
+//==============================================================================
+int openLibraryFile (const juce::File& file)
+{
+    x47263_data::LibraryData library;
+
+    if (const auto result = x47263_file::LibraryFileReader (&library).read (file); result != file::ReadErrorNoError)
+        return result;
+
+    auto* undoManager = application::ApplicationUndoManager::getInstance();
+    undoManager->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
+    undoManager->perform (new x47263_action::SetLibraryDataAction (library));
+
+    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+
+    rememberSavedLibrary (file);
+    return file::ReadErrorNoError;
+}
+
+int saveLibraryFile (const juce::File& file)
+{
+    if (const auto result = x47263_file::LibraryFileWriter (&dataCenter().getLibrary()).write (file); result != file::WriteErrorNoError)
+        return result;
+
+    rememberSavedLibrary (file);
+    return file::WriteErrorNoError;
+}
+
+bool saveLibrary()
+{
+    const auto path = application::LastSavedFileStatus::getInstance()->getLastSavedFile();
+
+    if (path.isEmpty())
+        return saveLibraryAs();
+
+    if (const auto result = saveLibraryFile (juce::File (path)); result != file::WriteErrorNoError)
+    {
+        showWriteError (result);
+        return false;
+    }
+
+    return true;
+}
+
+bool saveLibraryAs()
+{
+    const auto chosen = chooseFile ({ FileChooserRequest::Mode::save, localised ("FileSaveLibraryTitle"),
+                                      juce::String ("*") + x47263_file::libraryFileExtension });
+
+    if (chosen == juce::File())
+        return false;
+
+    const auto target = file::FileExtensionChecker (x47263_file::libraryFileExtension).getFileWithExtension (chosen);
+
+    if (const auto result = saveLibraryFile (target); result != file::WriteErrorNoError)
+    {
+        showWriteError (result);
+        return false;
+    }
+
+    return true;
+}
+
+int loadProgramFile (const juce::File& file, int slot)
+{
+    x47263_data::ProgramData program;
+
+    if (const auto result = x47263_file::ProgramFileReader (&program).read (file); result != file::ReadErrorNoError)
+        return result;
+
+    auto* undoManager = application::ApplicationUndoManager::getInstance();
+    undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
+    undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
+    return file::ReadErrorNoError;
+}
+
+int saveProgramFile (const juce::File& file, int slot)
+{
+    const auto& program = dataCenter().getProgram (slot);
+
+    if (const auto result = x47263_file::ProgramFileWriter (&program).write (file); result != file::WriteErrorNoError)
+        return result;
+
+    // The remembered library file stays; its observers (the file browser) look again.
+    application::LastSavedFileStatus::getInstance()->triggerAsyncUpdate();
+    return file::WriteErrorNoError;
+}
+
+int getFirstSelectedProgram()
+{
+    const auto& selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    return selected.empty() ? -1 : selected.front();
+}
+
+int confirmDiscardChanges()
+{
+    if (! application::DataEditStatus::getInstance()->isModified())
+        return 0;
+
+    int answer = 0;
+
+    {
+        ui::ScopedModalDialog modal;
+
+        if (! modal.wasNested())
+        {
+            AlertDialogComponent content (AlertDialogComponent::yesNoCancel, localised ("FileDiscardCheckMessage"));
+            answer = ui::runModalDialog (content, "FileDiscardCheckTitle");
+        }
+    }
+
+    // The save chooser may only open once the discard dialog no longer counts as open.
+    switch (answer)
+    {
+        case 0: return 1;
+        case 1: return saveLibrary() ? 0 : 1;
+        case 2: return 0;
+        default: return 2;
+    }
+}
+
+void openLibraryFileChecked (const juce::File& file)
+{
+    if (confirmDiscardChanges() != 0)
+        return;
+
+    if (const auto result = openLibraryFile (file); result != file::ReadErrorNoError)
+        showReadError (result);
+}
+
+void loadProgramFileIntoSelection (const juce::File& file)
+{
+    const auto& selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+
+    if (selected.size() != 1)
+        return;
+
+    if (const auto result = loadProgramFile (file, selected.front()); result != file::ReadErrorNoError)
+        showReadError (result);
+}
+
+int reloadPresets() { return reloadPresets (*x47263_file::PresetFileManager::getInstance()); }
+
+int reloadPresets (const x47263_file::PresetFileManager& manager)
+{
+    auto& presets = dataCenter().getPresetLibrary();
+    presets.clear();
+
+    int result = file::ReadErrorNoError;
+
+    for (auto* entry : manager.getRegistry().getChildIterator())
+    {
+        if (entry->isTextElement())
+            continue;
+
+        x47263_data::PresetData preset;
+        result = x47263_file::PresetFileReader (&preset).read (registeredPresetFile (manager, *entry));
+
+        if (result != file::ReadErrorNoError)
+            break;
+
+        presets.addPreset (std::move (preset));
+    }
+
+    // The list was rebuilt even when a file stopped the walk, so its views must look again.
+    data::PresetDataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::preset);
+    return result;
+}
+
+void showReadError (int code)
+{
+    const auto key = file::getReadErrorKey (code);
+    showFileError (key.isNotEmpty() ? key : file::getReadErrorKey (file::ReadErrorReadData));
+}
+
+void showWriteError (int code)
+{
+    const auto key = file::getWriteErrorKey (code);
+    showFileError (key.isNotEmpty() ? key : file::getWriteErrorKey (file::WriteErrorWriteData));
+}
+
+void openCommandLineDocument (const CommandLineDocument& document)
+{
+    switch (document.kind)
+    {
+        case CommandLineDocument::Kind::library:
+            openLibraryFileChecked (document.file);
+            break;
+
+        case CommandLineDocument::Kind::program:
+            if (const auto slot = getFirstSelectedProgram(); slot >= 0)
+                if (const auto result = loadProgramFile (document.file, slot); result != file::ReadErrorNoError)
+                    showReadError (result);
+            break;
+
+        case CommandLineDocument::Kind::preset:
+            if (! x47263_file::PresetFileManager::getInstance()->addPreset (document.file))
+                showReadError (file::ReadErrorFailedToImportPresetData);
+            else if (const auto result = reloadPresets(); result != file::ReadErrorNoError)
+                showReadError (result);
+            break;
+
+        case CommandLineDocument::Kind::none:
+            break;
+    }
+}
+
+bool confirmQuit()
+{
+    // Asking about unsaved changes first would be pointless while a scan keeps the program open.
+    if (deviceScanInProgress)
+        return false;
+
+    return confirmDiscardChanges() == 0 && ! deviceScanInProgress;
+}
+
+//==============================================================================
+void setFilePicker (FilePicker picker) { filePicker() = picker != nullptr ? std::move (picker) : FilePicker (runSystemFileChooser); }
+
+juce::File runSystemFileChooser (const FileChooserRequest& request)
+{
+    juce::FileChooser chooser (request.title, {}, request.patterns, true);
+
+    const bool chosen = request.mode == FileChooserRequest::Mode::save ? chooser.browseForFileToSave (true)
+                                                                        : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult() : juce::File();
+}
+
+juce::File chooseFile (const FileChooserRequest& request)
+{
+    ui::ScopedModalDialog modal;
+
+    if (modal.wasNested())
+        return {};
+
+    return filePicker() (request);
+}
+} // namespace x47263_application

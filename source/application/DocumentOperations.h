@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <juce_core/juce_core.h>
+
+namespace x47263_file
+{
+class PresetFileManager;
+}
+
+/** Opening and saving documents: ties the file readers and writers to the library, the undo
+    history and the status objects, asks about unsaved changes and reports error codes. All of
+    it runs on the message thread; the dialogs are modal. */
+namespace x47263_application
+{
+struct CommandLineDocument;
+
+/** Reads a library file and makes it one undoable "Receive Library" step. A read error code;
+    on failure nothing changes. */
+int openLibraryFile (const juce::File& file);
+
+/** Writes the library. A write error code; on failure the remembered file and the edit status
+    stay as they were. */
+int saveLibraryFile (const juce::File& file);
+
+/** Saves to the remembered file, or asks for one when there is none. True when saved. */
+bool saveLibrary();
+
+/** Asks for a file (the library extension is forced onto it) and saves there. True when saved. */
+bool saveLibraryAs();
+
+/** Reads a program file into a slot as one undoable "LoadProgram" step. A read error code. */
+int loadProgramFile (const juce::File& file, int slot);
+
+/** Writes one slot's program. A write error code. */
+int saveProgramFile (const juce::File& file, int slot);
+
+/** The first entry of the selection, or -1 when nothing is selected. */
+int getFirstSelectedProgram();
+
+/** Asks before unsaved changes are dropped. 0: go on; 1: stop; 2: stop (unexpected answer). */
+int confirmDiscardChanges();
+
+void openLibraryFileChecked (const juce::File& file);
+
+/** Loads the file into the selected slot; does nothing unless exactly one slot is selected. */
+void loadProgramFileIntoSelection (const juce::File& file);
+
+/** Rebuilds the data centre's preset list from the registered preset files, stopping at the
+    first file that does not read. A read error code. */
+int reloadPresets();
+int reloadPresets (const x47263_file::PresetFileManager& manager);
+
+void showReadError (int code);
+void showWriteError (int code);
+
+/** Opens the document a command line names (installed as the start-up process's opener). */
+void openCommandLineDocument (const CommandLineDocument& document);
+
+/** Whether a quit request may end the program: no device scan running and nothing unsaved
+    (or the user agreed to drop or saved it). */
+bool confirmQuit();
+
+//==============================================================================
+/** What a file chooser is asked for. */
+struct FileChooserRequest
+{
+    enum class Mode
+    {
+        open,
+        save ///< warns before overwriting
+    };
+
+    Mode mode = Mode::open;
+    juce::String title;
+    juce::String patterns;
+};
+
+/** Runs a file chooser; returns the chosen file, or juce::File() when the user cancelled. */
+using FilePicker = std::function<juce::File (const FileChooserRequest&)>;
+
+/** The operations ask for files through this; nullptr puts the system's own chooser back. */
+void setFilePicker (FilePicker picker);
+
+/** The chooser of the desktop (or the framework's own where the desktop has none). */
+juce::File runSystemFileChooser (const FileChooserRequest& request);
+
+/** Runs the file picker bracketed as a modal dialog; juce::File() when cancelled, or without
+    asking when another modal dialog is open. */
+juce::File chooseFile (const FileChooserRequest& request);
+} // namespace x47263_application
