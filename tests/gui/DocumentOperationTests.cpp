@@ -38,7 +38,11 @@ struct SeenDialog
 class DialogAnswers : private juce::Timer
 {
 public:
-    explicit DialogAnswers (std::vector<juce::String> answersInOrder = {}) : answers (std::move (answersInOrder)) { startTimer (20); }
+    explicit DialogAnswers (std::vector<juce::String> answersInOrder = {}, juce::String snapshotPrefix = {})
+        : answers (std::move (answersInOrder)), snapshots (std::move (snapshotPrefix))
+    {
+        startTimer (20);
+    }
     ~DialogAnswers() override { stopTimer(); }
 
     const std::vector<SeenDialog>& seen() const noexcept { return dialogs; }
@@ -63,6 +67,9 @@ private:
         auto* message = findChild<juce::TextEditor> (*window, "message");
         dialogs.push_back ({ window->getName(), message != nullptr ? message->getText() : juce::String() });
 
+        if (snapshots.isNotEmpty())
+            testing_support::saveSnapshot (*window, snapshots + "-" + juce::String (dialogs.size()));
+
         const auto answer = next < answers.size() ? answers[next++] : juce::String ("unexpected");
 
         if (answer == "escape")
@@ -74,6 +81,7 @@ private:
     }
 
     std::vector<juce::String> answers;
+    juce::String snapshots;
     size_t next = 0;
     std::vector<SeenDialog> dialogs;
     juce::Component::SafePointer<juce::DialogWindow> lastAnswered;
@@ -249,7 +257,7 @@ TEST_F (DocumentOperationTest, BrokenLibraryFileReportsItsCodeAndChangesNothing)
         expectNothingChanged (c.name);
 
         // Through the checked path: drop the changes, then the error message of that code.
-        DialogAnswers answers ({ "no", "ok" });
+        DialogAnswers answers ({ "no", "ok" }, &c == cases ? "document-dialog" : "");
         ops::openLibraryFileChecked (file);
         ASSERT_EQ (answers.seen().size(), 2u) << c.name;
         EXPECT_EQ (answers.seen()[0].title, localised ("FileDiscardCheckTitle"));
