@@ -475,6 +475,62 @@ TEST_F (DocumentOperationTest, SavingForcesTheLibraryExtension)
     lastSaved().removeListener (&counter);
 }
 
+TEST_F (DocumentOperationTest, AddingTheExtensionNeverReplacesAFileUnasked)
+{
+    // The chooser warns about the name as typed; a different file the forced name points at is
+    // only replaced after a second question.
+    const struct
+    {
+        const char* name;
+        const char* chosen;
+        std::vector<juce::String> answers;
+        bool saved;
+        size_t questions;
+    } cases[] = {
+        { "typed without extension, replace refused", "Bank", { "cancel" }, false, 1 },
+        { "typed without extension, replace agreed", "Bank", { "ok" }, true, 1 },
+        { "typed without extension, escape", "Bank", { "escape" }, false, 1 },
+        { "typed in full: the chooser already asked", "Bank.zdrlib", {}, true, 0 },
+    };
+
+    const auto existing = folder / "Bank.zdrlib";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeLibraryFile (makeLibrary ("Disk"), existing);
+        const auto oldText = existing.loadFileAsString();
+        library() = makeLibrary ("Memory");
+        editStatus().setModified (true);
+        lastSaved().setLastSavedFile ({});
+        picker.answer = folder / c.chosen;
+
+        DialogAnswers answers (c.answers);
+        EXPECT_EQ (ops::saveLibraryAs(), c.saved);
+        ASSERT_EQ (answers.seen().size(), c.questions);
+
+        if (c.questions > 0)
+        {
+            EXPECT_EQ (answers.seen()[0].title, localised ("FileSaveLibraryTitle"));
+            EXPECT_EQ (answers.seen()[0].message, localised ("FileReplaceCheckMessage").replace ("%s", "Bank.zdrlib"));
+            EXPECT_TRUE (answers.seen()[0].message.contains ("Bank.zdrlib"));
+        }
+
+        if (c.saved)
+        {
+            EXPECT_TRUE (readLibraryFile (existing) == library());
+            EXPECT_EQ (lastSaved().getLastSavedFile(), existing.getFullPathName());
+            EXPECT_FALSE (editStatus().isModified());
+        }
+        else
+        {
+            EXPECT_EQ (existing.loadFileAsString(), oldText);
+            EXPECT_TRUE (lastSaved().getLastSavedFile().isEmpty());
+            EXPECT_TRUE (editStatus().isModified());
+        }
+    }
+}
+
 TEST_F (DocumentOperationTest, FailedSaveKeepsTheOldFileAndTheStatus)
 {
     const auto existing = folder / "Existing.zdrlib";
