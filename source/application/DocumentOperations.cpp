@@ -103,13 +103,10 @@ bool saveLibrary()
 
 bool saveLibraryAs()
 {
-    const auto chosen = chooseFile ({ FileChooserRequest::Mode::save, localised ("FileSaveLibraryTitle"),
-                                      juce::String ("*") + x47263_file::libraryFileExtension });
+    const auto target = chooseFileToSave (textKey ("FileSaveLibraryTitle"), x47263_file::libraryFileExtension);
 
-    if (chosen == juce::File())
+    if (target == juce::File())
         return false;
-
-    const auto target = file::FileExtensionChecker (x47263_file::libraryFileExtension).getFileWithExtension (chosen);
 
     if (const auto result = saveLibraryFile (target); result != file::WriteErrorNoError)
     {
@@ -295,5 +292,27 @@ juce::File chooseFile (const FileChooserRequest& request)
         return {};
 
     return filePicker() (request);
+}
+
+juce::File chooseFileToSave (const juce::String& titleKey, const juce::String& extension)
+{
+    const auto chosen = chooseFile ({ FileChooserRequest::Mode::save, localised (titleKey), "*" + extension });
+
+    if (chosen == juce::File())
+        return {};
+
+    const auto target = file::FileExtensionChecker (extension).getFileWithExtension (chosen);
+
+    if (target == chosen || ! target.exists())
+        return target;
+
+    ui::ScopedModalDialog modal;
+
+    if (modal.wasNested())
+        return {};
+
+    AlertDialogComponent content (AlertDialogComponent::okCancel,
+                                  localised ("FileReplaceCheckMessage").replace ("%s", target.getFileName()));
+    return ui::runModalDialog (content, titleKey) == 1 ? target : juce::File();
 }
 } // namespace x47263_application

@@ -88,4 +88,9 @@ juce::File runSystemFileChooser (const FileChooserRequest& request);
 /** Runs the file picker bracketed as a modal dialog; juce::File() when cancelled, or without
     asking when another modal dialog is open. */
 juce::File chooseFile (const FileChooserRequest& request);
+
+/** Asks for a file to save a kind of document into. The kind's extension is forced onto the
+    chosen name; when that makes it name another file that exists, the user is asked before it
+    is replaced (the chooser only warned about the name as typed). juce::File() when cancelled. */
+juce::File chooseFileToSave (const juce::String& titleKey, const juce::String& extension);
 } // namespace x47263_application

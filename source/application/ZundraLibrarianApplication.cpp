@@ -5,6 +5,7 @@
 #include "application/CurrentLanguageModel.h"
 #include "application/DataEditStatus.h"
 #include "application/DebugModeModel.h"
+#include "application/DocumentOperations.h"
 #include "application/FrameworkTranslations.h"
 #include "application/LastSavedFileStatus.h"
 #include "application/MidiPortPreferences.h"
@@ -28,7 +29,11 @@
 #include "ZundraImages.h"
 
 
-zundraLibrarianApplication::zundraLibrarianApplication() = default;
+zundraLibrarianApplication::zundraLibrarianApplication()
+{
+    startupProcess.documentOpener = x47263_application::openCommandLineDocument;
+}
+
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;
 
 void zundraLibrarianApplication::prepareLanguageAndFonts()
@@ -86,6 +91,9 @@ void zundraLibrarianApplication::prepareApplicationData()
 
     for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
         library.getProgram (slot) = x47263_data::ProgramData();
+
+    // A preset file that does not read leaves the ones read before it; nothing to report here.
+    x47263_application::reloadPresets();
 }
 
 void zundraLibrarianApplication::initialise (const juce::String& commandLine)
@@ -162,6 +170,6 @@ void zundraLibrarianApplication::systemRequestedQuit()
     if (auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow())
         window->toFront (true);
 
-    if (! deviceScanInProgress)
+    if (x47263_application::confirmQuit())
         quit();
 }

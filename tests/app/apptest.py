@@ -43,7 +43,7 @@ class Librarian:
     def wait_for_window(self, title="Zundra QX Librarian", timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
-            found = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", title],
+            found = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.process.pid), "--name", title],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
             if found:
                 return found[-1]

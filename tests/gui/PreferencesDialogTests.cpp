@@ -18,6 +18,8 @@ struct PreferencesDialogTest : ::testing::Test
         prefs().setString ("MidiInPort", "Zundra QX - MIDI 1");
         prefs().setString ("MidiOutPort", "Gone Interface - Out");
         prefs().setInt ("ProgramListHeight", 25);
+        prefs().setBool ("AutoReceive", true);
+        prefs().setBool ("WarnBeforeWriting", true);
     }
 
     static x47263_preferences::PreferencesData& prefs() { return *x47263_preferences::PreferencesData::getInstance(); }
