@@ -14,6 +14,8 @@
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
 #include "midi/MidiDeviceManager.h"
+#include "tools/DebugWindow.h"
+#include "ui/PresetInformationEditComponent.h"
 #include "ui/AboutComponent.h"
 #include "ui/DialogWindows.h"
 #include "ui/ModalDialogState.h"
@@ -160,6 +162,38 @@ bool runFileSaveProgram()
     return true;
 }
 
+bool runFileSavePreset()
+{
+    auto file = chooseFile (x47263_application::FileChooserRequest::Mode::save, textKey ("FileSavePresetTitle"), ".zdrpreset");
+
+    if (file == juce::File())
+        return true;
+
+    file = file::FileExtensionChecker (".zdrpreset").getFileWithExtension (file);
+
+    PresetInformationEditComponent editor;
+    {
+        ui::ScopedModalDialog modal;
+
+        if (modal.wasNested())
+            return false;
+
+        if (ui::runModalDialog (editor, "PresetInformationEditTitle") != 0 || ! editor.wasConfirmed())
+            return true;
+    }
+
+    auto preset = std::make_unique<x47263_data::PresetData>();
+    preset->getInformation() = editor.getInformation();
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        preset->getProgram (slot).getBinary() = library().getProgram (slot).getBinary();
+
+    if (const int code = x47263_file::PresetFileWriter (preset.get()).write (file); code != 0)
+        x47263_application::showWriteError (code);
+
+    return true;
+}
+
 bool runFileExit()
 {
     if (x47263_application::confirmDiscardChanges() != 0 || deviceScanInProgress)
@@ -278,6 +312,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case fileSaveAs: return x47263_application::saveLibraryAs();
         case fileLoadProgram: return runFileLoadProgram();
         case fileSaveProgram: return runFileSaveProgram();
+        case fileSavePreset: return runFileSavePreset();
         case fileExit: return runFileExit();
         case editUndo: return runEditUndo();
         case editRedo: return runEditRedo();
@@ -285,6 +320,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case optionPreferences: return PreferencesEditComponent::showDialog();
         case optionAbout: return runOptionAbout();
         case optionInit: return runOptionInit();
+        case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
         default: return false;
     }
 }

@@ -3,7 +3,12 @@
 #include "application/DebugModeModel.h"
 #include "data/DataCenter.h"
 #include "menu/ApplicationMenuManager.h"
+#include "application/DocumentOperations.h"
+#include "file/ProgramFiles.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "tools/DebugWindow.h"
+#include "ui/PresetInformationEditComponent.h"
 #include "ui/FontLibrary.h"
 
 #include <gtest/gtest.h>
@@ -168,4 +173,88 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
     EXPECT_EQ (menus()->getCommandManager().getKeyMappings()->findCommandForKeyPress (
                    juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0)),
                editClear);
+}
+
+TEST_F (CommandTest, SavePresetAsksForTheFileThenTheInformation)
+{
+    testing_support::TemporaryFolder folder;
+    juce::File chosen;
+    int pickerCalls = 0;
+    x47263_application::setFilePicker ([&] (const x47263_application::FileChooserRequest&) {
+        ++pickerCalls;
+        return chosen;
+    });
+
+    library().getProgram (4).getBinary()[16] = 'X';
+    library().getProgram (4).getInformation().Programmer = "not copied";
+
+    // Save dialog cancelled: no editor appears.
+    {
+        testing_support::WhenDialogShows unexpected ([] (juce::DialogWindow& w) { w.exitModalState (0); });
+        EXPECT_TRUE (ApplicationMenuCommands::performCommand (fileSavePreset));
+        testing_support::pumpMessages (100);
+        EXPECT_FALSE (unexpected.hasRun());
+    }
+
+    chosen = folder / "Bank";
+
+    // Editor cancelled, or closed with Escape: no file.
+    for (const bool useEscape : { false, true })
+    {
+        testing_support::WhenDialogShows cancel ([useEscape] (juce::DialogWindow& w) {
+            if (useEscape)
+                static_cast<juce::Component&> (w).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            else
+                testing_support::findChild<juce::TextButton> (w, "Cancel")->triggerClick();
+        });
+        EXPECT_TRUE (ApplicationMenuCommands::performCommand (fileSavePreset));
+        EXPECT_TRUE (cancel.hasRun());
+        EXPECT_FALSE ((folder / "Bank.zdrpreset").exists()) << (useEscape ? "escape" : "cancel");
+    }
+
+    // Filled in and confirmed: the library's 14 programs without their texts.
+    {
+        testing_support::WhenDialogShows fill ([] (juce::DialogWindow& w) {
+            auto* editor = testing_support::findChild<PresetInformationEditComponent> (w, {});
+            ASSERT_NE (editor, nullptr);
+            editor->dataId.setText ("MY-BANK-1");
+            editor->name.setText ("My Bank");
+            testing_support::saveSnapshot (*editor, "preset-information");
+            editor->okButton.triggerClick();
+        });
+        EXPECT_TRUE (ApplicationMenuCommands::performCommand (fileSavePreset));
+        EXPECT_TRUE (fill.hasRun());
+    }
+
+    x47263_data::PresetData read;
+    ASSERT_EQ (x47263_file::PresetFileReader (&read).read (folder / "Bank.zdrpreset"), 0);
+    EXPECT_EQ (read.getInformation().DataID, "MY-BANK-1");
+    EXPECT_EQ (read.getInformation().Version, 1);
+    EXPECT_EQ (read.getInformation().NumOfProg, 1);
+    EXPECT_EQ (read.getProgram (4).getBinary()[16], 'X');
+    EXPECT_EQ (read.getProgram (4).getInformation().Programmer, "");
+    EXPECT_EQ (pickerCalls, 4);
+    x47263_application::setFilePicker (nullptr);
+}
+
+TEST_F (CommandTest, DebugWindowOpensOnce)
+{
+    auto* manager = x47263_debug::DebugWindowManager::getInstance();
+    EXPECT_TRUE (ApplicationMenuCommands::performCommand (openDebugWindow));
+    auto* first = manager->getWindow();
+    ASSERT_NE (first, nullptr);
+    first->setTopLeftPosition (30, 40);
+    EXPECT_TRUE (ApplicationMenuCommands::performCommand (openDebugWindow));
+    EXPECT_EQ (manager->getWindow(), first);
+    EXPECT_EQ (first->getPosition(), juce::Point<int> (30, 40));
+
+    first->closeButtonPressed();
+    testing_support::pumpMessages();
+    EXPECT_EQ (manager->getWindow(), nullptr);
+
+    ApplicationMenuCommands::performCommand (openDebugWindow);
+    ASSERT_NE (manager->getWindow(), nullptr);
+    EXPECT_EQ (manager->getWindow()->getContentComponent()->getBounds().getWidth(), 600);
+    manager->getWindow()->closeButtonPressed();
+    testing_support::pumpMessages();
 }
