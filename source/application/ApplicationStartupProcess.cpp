@@ -10,7 +10,8 @@ ApplicationStartupProcess::ApplicationStartupProcess()
 ApplicationStartupProcess::~ApplicationStartupProcess()
 {
     cancelPendingUpdate();
-    midi::MidiDeviceManager::getInstance()->removeListener (this);
+    if (auto* broadcaster = midi::MidiDeviceManager::getExistingInstance())
+        broadcaster->removeListener (this);
 }
 
 void ApplicationStartupProcess::handleAsyncUpdate()

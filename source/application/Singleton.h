@@ -6,7 +6,12 @@ template <typename T>
 class Singleton
 {
 public:
-    virtual ~Singleton() = default;
+    /** A deleted instance is forgotten, so nothing reaches it through a stale pointer. */
+    virtual ~Singleton()
+    {
+        if (instance == static_cast<T*> (this))
+            instance = nullptr;
+    }
 
     static T* getInstance()
     {
@@ -15,6 +20,10 @@ public:
 
         return instance;
     }
+
+    /** The instance if it exists; for destructors that unregister from objects that may
+        already be gone at shutdown. */
+    static T* getExistingInstance() noexcept { return instance; }
 
 private:
     static inline T* instance = nullptr;

@@ -21,7 +21,8 @@ CurrentProgramData::CurrentProgramData()
 CurrentProgramData::~CurrentProgramData()
 {
     cancelPendingUpdate();
-    application::ApplicationUndoManager::getInstance()->removeChangeListener (this);
+    if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
+        broadcaster->removeChangeListener (this);
 }
 
 const ProgramData& CurrentProgramData::getDefaultProgram()

@@ -10,7 +10,8 @@ DataChangeBroadcaster::DataChangeBroadcaster()
 
 DataChangeBroadcaster::~DataChangeBroadcaster()
 {
-    application::ApplicationUndoManager::getInstance()->removeChangeListener (this);
+    if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
+        broadcaster->removeChangeListener (this);
     cancelPendingUpdate();
 }
 

@@ -18,9 +18,12 @@ ApplicationMenuManager::ApplicationMenuManager()
 
 ApplicationMenuManager::~ApplicationMenuManager()
 {
-    application::ApplicationUndoManager::getInstance()->removeChangeListener (this);
-    ui::ModalDialogState::getInstance()->removeListener (this);
-    ui::SelectedProgramStatus::getInstance()->removeListener (this);
+    if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
+        broadcaster->removeChangeListener (this);
+    if (auto* broadcaster = ui::ModalDialogState::getExistingInstance())
+        broadcaster->removeListener (this);
+    if (auto* broadcaster = ui::SelectedProgramStatus::getExistingInstance())
+        broadcaster->removeListener (this);
     setApplicationCommandManagerToWatch (nullptr);
 }
 

@@ -56,8 +56,10 @@ HeaderComponent::HeaderComponent()
 
 HeaderComponent::~HeaderComponent()
 {
-    x47263_data::CurrentProgramData::getInstance()->removeListener (this);
-    data::DataChangeBroadcaster::getInstance()->removeListener (this);
+    if (auto* broadcaster = x47263_data::CurrentProgramData::getExistingInstance())
+        broadcaster->removeListener (this);
+    if (auto* broadcaster = data::DataChangeBroadcaster::getExistingInstance())
+        broadcaster->removeListener (this);
 }
 
 void HeaderComponent::paint (juce::Graphics& g)

@@ -19,8 +19,11 @@ MainAppWindow::~MainAppWindow()
     preferences->setInt ("MainWindowWidth", lastKnownBounds.getWidth());
     preferences->setInt ("MainWindowHeight", lastKnownBounds.getHeight());
 
-    application::LastSavedFileStatus::getInstance()->removeListener (this);
-    application::DataEditStatus::getInstance()->removeListener (this);
+    if (auto* broadcaster = application::LastSavedFileStatus::getExistingInstance())
+
+        broadcaster->removeListener (this);
+    if (auto* broadcaster = application::DataEditStatus::getExistingInstance())
+        broadcaster->removeListener (this);
     x47263_ui::TooltipWindowManager::getInstance()->deleteWindow();
 
     clearContentComponent();

@@ -39,8 +39,10 @@ ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui:
 
 ProgramListComponent::~ProgramListComponent()
 {
-    ui::SelectedProgramStatus::getInstance()->removeListener (this);
-    data::DataChangeBroadcaster::getInstance()->removeListener (this);
+    if (auto* broadcaster = ui::SelectedProgramStatus::getExistingInstance())
+        broadcaster->removeListener (this);
+    if (auto* broadcaster = data::DataChangeBroadcaster::getExistingInstance())
+        broadcaster->removeListener (this);
     view.removeListener (this);
     table.reset();
 }

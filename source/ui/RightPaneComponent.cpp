@@ -20,7 +20,8 @@ RightPaneComponent::RightPaneComponent()
 
 RightPaneComponent::~RightPaneComponent()
 {
-    application::PreferencesDataChangeBroadcaster::getInstance()->removeListener (this);
+    if (auto* broadcaster = application::PreferencesDataChangeBroadcaster::getExistingInstance())
+        broadcaster->removeListener (this);
     programList->setLookAndFeel (nullptr);
     programList.reset();
 }
