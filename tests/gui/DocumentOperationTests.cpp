@@ -155,7 +155,7 @@ void writeZip (const juce::File& file, const std::vector<std::pair<juce::String,
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, text] : entries)
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6, name, juce::Time());
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6, name, juce::Time (2024, 0, 1, 12, 0));
 
     file.deleteFile();
     juce::FileOutputStream out (file);
