@@ -480,6 +480,7 @@ TEST_F (DragAndDropTest, FeedbackIsPaintedUnderTheCells)
     // A move: a 2-pixel bar at the top of the row below the gap.
     enter (listDrag ({ 1 }), atGap (5));
     auto image = snapshot();
+    testing_support::saveSnapshot (table(), "drop-insertion-marker");
     EXPECT_EQ (image.getPixelAt (2, rowTop (5)).getARGB(), 0xff333333u);
     EXPECT_EQ (image.getPixelAt (2, rowTop (5) + 1).getARGB(), 0xff333333u);
     EXPECT_EQ (image.getPixelAt (2, rowTop (5) + 2), idle.getPixelAt (2, rowTop (5) + 2));
