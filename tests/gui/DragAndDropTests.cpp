@@ -740,6 +740,12 @@ TEST_F (DragAndDropTest, RowsDraggedWithThePointerInTheMainWindow)
     auto& listTable = programList->getTable();
     ASSERT_TRUE (pumpUntil ([&] { return listTable.isShowing() && listTable.getComponentForRowNumber (3) != nullptr; }));
 
+    // The container keeps a drag's image a little while after the drop and starts no new drag
+    // until it has gone.
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (programList);
+    ASSERT_NE (container, nullptr);
+    const auto dragHasEnded = [container] { return ! container->isDragAndDropActive(); };
+
     const auto screen = [&] (juce::Point<int> p) { return listTable.localPointToGlobal (p); };
     const auto moveTo = [&] (juce::Point<int> p) {
         const auto s = screen (p);
@@ -780,6 +786,7 @@ TEST_F (DragAndDropTest, RowsDraggedWithThePointerInTheMainWindow)
     EXPECT_EQ (names(), namesInOrder ({ 0, 1, 4, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13 }));
     EXPECT_TRUE (pumpUntil ([] { return selection() == std::vector<int> { 3, 4 }; }));
     EXPECT_EQ (undo()->getUndoDescription(), "DragInsert");
+    ASSERT_TRUE (pumpUntil (dragHasEnded));
 
     // With the option key the selected row is copied onto the row under the pointer.
     undo()->undo();
@@ -790,6 +797,8 @@ TEST_F (DragAndDropTest, RowsDraggedWithThePointerInTheMainWindow)
     EXPECT_TRUE (pumpUntil ([] { return names()[9] == "P01"; })) << "the copy arrived";
     EXPECT_EQ (names()[1], "P01");
     EXPECT_EQ (undo()->getUndoDescription(), "DragCopy");
+    EXPECT_EQ (selection(), std::vector<int> { 9 });
 
+    ASSERT_TRUE (pumpUntil (dragHasEnded));
     manager->deleteWindow();
 }
