@@ -2,6 +2,7 @@
 
 #include "data/DataChangeBroadcaster.h"
 #include "ui/DraggableTableListBox.h"
+#include "ui/ProgramPaneDragItem.h"
 #include "ui/ProgramListInterfaces.h"
 #include "ui/SelectedProgramStatus.h"
 
@@ -30,6 +31,33 @@ public:
     void programListItemMouseUp (int slot, const juce::MouseEvent&) override;
     void programListItemMouseDrag (int slot, const juce::MouseEvent&) override;
 
+    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
+    void itemDropped (const juce::DragAndDropTarget::SourceDetails&) override;
+
+    /** What is being dragged, by the type name of its description. */
+    enum DragKind
+    {
+        noDrag = 0,
+        programListDrag = 1,
+        presetDataDrag = 2,
+        treeViewFileItemDrag = 3,
+        treeViewProgramDrag = 4,
+        treeViewProgramDataDrag = 5
+    };
+
+    static DragKind dragKindOf (const juce::var& description);
+    DragKind getDragKind() const noexcept { return dragKind; }
+
+    /** A drag starts only once the mouse has moved 5 pixels (horizontal plus vertical) from
+        where it was pressed. */
+    static bool hasMovedFarEnoughToDrag (const juce::MouseEvent&);
+
+    /** The selected slots, in row order, as a drag description. */
+    ui::ProgramListDragItem createDragItemForSelection() const;
+
+    static const juce::Colour insertionMarkerColour;
+    static const juce::Colour hoveredRowColour;
+
     void resized() override;
 
     /** Applies a row height (from the preferences) and repaints. */
@@ -38,10 +66,20 @@ public:
     ui::DraggableTableListBox& getTable() noexcept { return *table; }
 
 private:
+    void paintDropFeedback (juce::Graphics&, int row, int width, int height);
+    void dropPresetPrograms (const ui::ProgramPaneDragItem&, int row);
+    void dropProgramCopies (const ui::ProgramPaneDragItem&, int row);
+    void dropProgramMove (const ui::ProgramPaneDragItem&, int insertionIndex);
+    void dropLibraryFile (const ui::ProgramPaneDragItem&);
+    void dropProgramFiles (const ui::ProgramPaneDragItem&, int row);
+    void dropLibraryPrograms (const ui::ProgramPaneDragItem&, int row);
+    void selectSlots (const std::vector<int>& slots);
+
     ui::ProgramListViewInterface& view;
     ui::ProgramListControllerInterface& controller;
     std::unique_ptr<ui::DraggableTableListBox> table;
     bool mouseDownOnSelectedRow = false;
+    DragKind dragKind = noDrag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramListComponent)
 };

@@ -4,6 +4,7 @@
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
 #include "ui/SelectedProgramStatus.h"
+#include <algorithm>
 
 namespace x47263_ui
 {
@@ -42,20 +43,34 @@ void ProgramListController::refreshCurrentProgram()
 
 void ProgramListController::reorderPrograms (const std::vector<int>& newOrder)
 {
+    const int count = std::min ((int) newOrder.size(), x47263_data::numLibrarySlots);
+    std::vector<int> moved;
+
+    for (int slot = 0; slot < count; ++slot)
+        if (newOrder[(size_t) slot] != slot)
+            moved.push_back (slot);
+
+    // An order that keeps every slot in place is no edit: no step to undo, no modified flag.
+    if (moved.empty())
+        return;
+
     auto* undo = application::ApplicationUndoManager::getInstance();
     const auto before = library;
-    undo->beginNewTransaction ("DragInsert");
+    undo->beginNewTransaction (x47263_action::TransactionName::dragInsert);
 
-    for (int slot = 0; slot < (int) newOrder.size() && slot < x47263_data::numLibrarySlots; ++slot)
-        if (newOrder[(size_t) slot] != slot)
-            undo->perform (new x47263_action::SetProgramDataAction (slot, before.getProgram (newOrder[(size_t) slot])));
+    for (const auto slot : moved)
+        undo->perform (new x47263_action::SetProgramDataAction (slot, before.getProgram (newOrder[(size_t) slot])));
 }
 
 void ProgramListController::copyPrograms (const std::map<int, int>& targetToSource)
 {
+    if (targetToSource.empty())
+        return;
+
+    // Sources are read from the library as it was, so overlapping blocks copy cleanly.
     auto* undo = application::ApplicationUndoManager::getInstance();
     const auto before = library;
-    undo->beginNewTransaction ("DragCopy");
+    undo->beginNewTransaction (x47263_action::TransactionName::dragCopy);
 
     for (const auto& [target, source] : targetToSource)
         undo->perform (new x47263_action::SetProgramDataAction (target, before.getProgram (source)));
@@ -63,9 +78,12 @@ void ProgramListController::copyPrograms (const std::map<int, int>& targetToSour
 
 void ProgramListController::copyPresetPrograms (const std::map<int, std::pair<int, int>>& targetToPresetProgram)
 {
+    if (targetToPresetProgram.empty())
+        return;
+
     auto* undo = application::ApplicationUndoManager::getInstance();
     auto* centre = x47263_data::DataCenter::getInstance();
-    undo->beginNewTransaction ("DragCopyPreset");
+    undo->beginNewTransaction (x47263_action::TransactionName::dragCopyPreset);
 
     for (const auto& [target, presetProgram] : targetToPresetProgram)
         undo->perform (new x47263_action::SetProgramDataAction (target, centre->getPresetProgram (presetProgram.first, presetProgram.second)));

@@ -16,11 +16,14 @@ inline void pumpMessages (int milliseconds = 20)
 /** A fresh folder removed again when the object goes. */
 struct TemporaryFolder
 {
-    TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("zundra-test", "", false))
+    TemporaryFolder() : folder (makeUniqueFolder()) {}
+
+    // mkdtemp, because tests run in parallel processes and a checked-then-created name can
+    // be taken by two of them at once.
+    static juce::File makeUniqueFolder()
     {
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zundra-test-XXXXXX").getFullPathName().toStdString();
+        return juce::File (juce::String (::mkdtemp (pattern.data())));
     }
 
     ~TemporaryFolder() { folder.deleteRecursively(); }
