@@ -93,7 +93,9 @@ void MidiCommunicationDialog::visibilityChanged()
 
 void MidiCommunicationDialog::handleAsyncUpdate()
 {
-    const auto instrumentWasThere = ! deviceManager.isAutoScan() || deviceManager.getScanner().isFound();
+    // Only a finished search counts: one that connectPorts has just started may already
+    // have heard the instrument, but its ports were not there to open.
+    const auto instrumentWasThere = ! deviceManager.isAutoScan() || (deviceManager.isScanFinished() && deviceManager.getScanner().isFound());
     statusLabel.setText (localised (instrumentWasThere ? "ConnectionErrorFailedToOpenPort" : "ConnectionErrorNotFoundZundra"),
                          juce::dontSendNotification);
     detailEditor.clear();
