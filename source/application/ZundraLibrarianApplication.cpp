@@ -21,6 +21,7 @@
 #include "file/PresetFileManager.h"
 #include "menu/ApplicationMenuManager.h"
 #include "midi/InstrumentMessages.h"
+#include "midi/MidiCommunicationManager.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/FontLibrary.h"
 #include "ui/MainWindowManager.h"
@@ -58,6 +59,9 @@ void zundraLibrarianApplication::prepareApplicationData()
 
     CTRVResource::getInstance();
     midi::MidiDeviceManager::getInstance();
+    // Made before the current-program model, so it goes after it at shutdown and the
+    // model never hands a program to a transmitter that is gone.
+    x47263_midi::MidiCommunicationManager::getInstance();
     application::PreferencesDataChangeBroadcaster::getInstance();
     x47263_data::DataCenter::getInstance();
 
@@ -66,6 +70,7 @@ void zundraLibrarianApplication::prepareApplicationData()
     ui::SelectedProgramStatus::getInstance();
     application::ApplicationUndoManager::getInstance();
     x47263_data::CurrentProgramData::getInstance(); // registers with the undo manager made just before
+    x47263_data::CurrentProgramData::getInstance()->setHandOver (&x47263_midi::MidiCommunicationManager::getInstance()->getTransmitter());
     ui::ModalDialogState::getInstance();
     x47263_menu::ApplicationMenuManager::getInstance();
     data::DataChangeBroadcaster::getInstance();

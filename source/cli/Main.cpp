@@ -1,3 +1,4 @@
+#include "cli/InstrumentSession.h"
 #include "cli/Subcommand.h"
 #include <iostream>
 
@@ -5,7 +6,8 @@ namespace
 {
 void printHelp (std::ostream& out)
 {
-    out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files\n\n"
+    out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files,\n"
+           "and receive from or write to the instrument over MIDI\n\n"
            "usage: zdrtool COMMAND [ARGUMENTS]\n"
            "       zdrtool --help\n\n"
            "commands:\n";
@@ -13,13 +15,20 @@ void printHelp (std::ostream& out)
     for (const auto& command : zdrtool::getSubcommands())
     {
         const auto synopsis = juce::String (command.name) + " " + command.usage;
-        out << "  " << synopsis.paddedRight (' ', 16) << command.summary << "\n";
+
+        if (synopsis.length() < 16)
+            out << "  " << synopsis.paddedRight (' ', 16) << command.summary << "\n";
+        else
+            out << "  " << synopsis << "\n  " << juce::String::repeatedString (" ", 16) << command.summary << "\n";
     }
 
     out << "\nexit status: 0 on success; a file that does not read exits with the librarian's read error\n"
            "code (for example 14: not an archive or damaged, 13: made for another instrument) after\n"
            "printing the error text on standard error; "
-        << zdrtool::exitUsage << " for wrong usage.\n";
+        << zdrtool::exitUsage << " for wrong usage. The commands that talk to the instrument exit with "
+        << zdrtool::exitNoInstrument << " when no\ninstrument answered or its ports did not open, " << zdrtool::exitCommunication
+        << " plus the communication error code when an\nexchange failed (101 cancelled, 103 no answer, 106 data rejected, ...), "
+        << zdrtool::exitCannotWrite << " when the received\nlibrary could not be saved (no file is written then).\n";
 }
 } // namespace
 

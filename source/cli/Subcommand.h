@@ -23,4 +23,8 @@ constexpr int exitUsage = 64;
 
 int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

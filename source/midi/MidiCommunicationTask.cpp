@@ -24,16 +24,6 @@ MidiCommunicationError writeOutcome (const AnalyzedInformation& reply)
 }
 } // namespace
 
-const ProgramBytes& initialProgramBytes()
-{
-    static const ProgramBytes bytes { 0x50, 0x52, 0x4F, 0x47, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0x69, 0x6E, 0x69, 0x74, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0xFF, 0x3F, 0xFF, 0x3F, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0x20, 0, 0x20, 0x02, 0, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0x07, 0x02, 0x0A, 0x03, 0x03, 0x03, 0 };
-    return bytes;
-}
-
 MidiCommunicationTask::MidiCommunicationTask()
     : MidiCommunicationTask (midi::MidiDeviceManager::getInstance()->getPort(),
                              midi::MidiDeviceManager::getInstance()->getFamilyCode())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ProgramData.h"
 #include "midi/CTRVMidi.h"
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiMessageQueue.h"
@@ -22,9 +23,6 @@ enum MidiCommunicationError : int32_t
 
 using ProgramBytes = std::array<uint8_t, programDataSize>;
 using GlobalBytes = std::array<uint8_t, globalDataSize>;
-
-/** The program the instrument holds after initialisation; a receiver's record starts as it. */
-const ProgramBytes& initialProgramBytes();
 
 /** One request-and-reply exchange with the instrument, run on the calling thread. Every
     SysEx message that arrives while the task exists is queued for it. */
@@ -74,7 +72,7 @@ public:
 
 private:
     int channel;
-    ProgramBytes program = initialProgramBytes();
+    ProgramBytes program = x47263_data::getInitialProgram();
 };
 
 class ProgramDataTransmitter : public MidiCommunicationTask

@@ -100,7 +100,7 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         if (c.expected == MidiCommunicationNoError)
             EXPECT_EQ (receiver.getProgramData(), instrument.programs[4]) << c.name;
         else
-            EXPECT_EQ (receiver.getProgramData(), initialProgramBytes()) << c.name;
+            EXPECT_EQ (receiver.getProgramData(), x47263_data::getInitialProgram()) << c.name;
 
         const auto heard = instrument.takeHeard();
         ASSERT_EQ (heard.size(), 1u);

@@ -141,7 +141,7 @@ TEST_F (OnJack, EveryTaskAgainstTheEmulator)
         EXPECT_EQ (receiver.getProgramData()[79], 0x80 | program) << "top bits survive the packing";
     }
 
-    ProgramBytes written = initialProgramBytes();
+    ProgramBytes written = x47263_data::getInitialProgram();
     std::memcpy (written.data() + 16, "WRITTEN", 7);
     written[40] = 0xAA;
     EXPECT_EQ (ProgramDataTransmitter (2, port, family).execute (5, written), MidiCommunicationNoError);
@@ -198,7 +198,7 @@ TEST_F (OnJack, FaultModesOfTheEmulator)
         EXPECT_EQ (inquiry.execute(), c.inquiry) << c.name;
 
         EXPECT_EQ (ProgramDataReceiver (0, port, zundraFamilyCode).execute (3), c.receive3) << c.name;
-        EXPECT_EQ (ProgramDataTransmitter (0, port, zundraFamilyCode).execute (3, initialProgramBytes()), c.write3) << c.name;
+        EXPECT_EQ (ProgramDataTransmitter (0, port, zundraFamilyCode).execute (3, x47263_data::getInitialProgram()), c.write3) << c.name;
         EXPECT_EQ (GlobalDataReceiver (0, port, zundraFamilyCode).execute(), c.receiveGlobal) << c.name;
 
         manager.reset();

@@ -73,6 +73,36 @@ public:
         return exitStatus = -1;
     }
 
+    /** Sends SIGINT, as Ctrl-C on a terminal does. */
+    void interrupt() const
+    {
+        if (pid > 0)
+            ::kill (pid, SIGINT);
+    }
+
+    /** Waits for the program to end by itself; its exit status, or -1 when it did not end
+        in time (it is then stopped). */
+    int waitForExit (int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        while (pid > 0 && juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+
+            juce::Thread::sleep (10);
+        }
+
+        stop();
+        return -1;
+    }
+
     bool isRunning() const { return pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
     juce::String getOutput() const { return output.loadFileAsString(); }
 

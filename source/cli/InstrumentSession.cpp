@@ -1,0 +1,221 @@
+#include "cli/InstrumentSession.h"
+#include "application/CTRVResource.h"
+#include "data/LibraryData.h"
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+namespace zdrtool
+{
+namespace
+{
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt (int) { interrupted = 1; }
+
+struct ScanWaiter : midi::MidiDeviceManagerListener
+{
+    void deviceScanCompleted() override { completed = true; }
+    bool completed = false;
+};
+
+/** Follows a process on the message thread and draws its progress. */
+class ProgressPrinter : public midi::MidiCommunicationProcessObserver,
+                        public midi::MidiCommunicationThreadListener
+{
+public:
+    ProgressPrinter (midi::MidiCommunicationProcess& p, std::ostream& o, bool onTerminal) : process (p), out (o), terminal (onTerminal) {}
+
+    void communicationProcessChanged() override { print(); }
+    void communicationThreadFinished() override { finished = true; }
+
+    void print()
+    {
+        const auto percent = juce::roundToInt (process.getProgress() * 100.0f);
+        const auto status = process.getStatusMessage();
+
+        if (percent == lastPercent && status == lastStatus)
+            return;
+
+        lastPercent = percent;
+        lastStatus = status;
+
+        if (terminal)
+        {
+            constexpr int width = 28;
+            const auto filled = percent * width / 100;
+            out << "\r[" << juce::String::repeatedString ("#", filled) << juce::String::repeatedString ("-", width - filled) << "] "
+                << juce::String (percent).paddedLeft (' ', 3) << "%  " << status << "\x1b[K" << std::flush;
+        }
+        else
+        {
+            out << percent << "% " << status << std::endl;
+        }
+    }
+
+    void endLine()
+    {
+        if (terminal && lastPercent >= 0)
+            out << std::endl;
+    }
+
+    bool finished = false;
+
+private:
+    midi::MidiCommunicationProcess& process;
+    std::ostream& out;
+    const bool terminal;
+    int lastPercent = -1;
+    juce::String lastStatus;
+};
+} // namespace
+
+bool parseConnectionOptions (const juce::StringArray& arguments, const char* subcommand, ConnectionOptions& options, std::ostream& err)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        juce::String* target = argument == "--in" ? &options.inputName : argument == "--out" ? &options.outputName : argument == "--slots" ? &options.slots : nullptr;
+
+        if (target == nullptr)
+        {
+            options.positional.add (argument);
+            continue;
+        }
+
+        if (i + 1 >= arguments.size())
+        {
+            err << "zdrtool " << subcommand << ": " << argument << " needs a value" << std::endl;
+            return false;
+        }
+
+        *target = arguments[++i];
+        options.hasSlots = options.hasSlots || argument == "--slots";
+    }
+
+    if (options.inputName.isEmpty() != options.outputName.isEmpty())
+    {
+        err << "zdrtool " << subcommand << ": give both --in and --out, or neither for the device search" << std::endl;
+        return false;
+    }
+
+    return true;
+}
+
+bool parseSlotList (const juce::String& text, std::vector<int>& slots)
+{
+    slots.clear();
+
+    for (const auto& name : juce::StringArray::fromTokens (text, ",", ""))
+    {
+        int slot = -1;
+
+        for (int i = 0; i < x47263_data::numLibrarySlots; ++i)
+            if (name.trim().equalsIgnoreCase (x47263_data::LibraryData::getSlotName (i)))
+                slot = i;
+
+        if (slot < 0 || std::find (slots.begin(), slots.end(), slot) != slots.end())
+            return false;
+
+        slots.push_back (slot);
+    }
+
+    return ! slots.empty();
+}
+
+InstrumentSession::InstrumentSession()
+{
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    deviceManager = std::make_unique<midi::MidiDeviceManager>();
+    deviceManager->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
+}
+
+InstrumentSession::~InstrumentSession()
+{
+    deviceManager.reset();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
+}
+
+bool InstrumentSession::search()
+{
+    ScanWaiter waiter;
+    deviceManager->addListener (&waiter);
+    deviceManager->startDeviceScan();
+
+    // The search itself ends after 1.5 s; the bound only guards against a lost notification.
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! waiter.completed && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    deviceManager->removeListener (&waiter);
+    return waiter.completed && deviceManager->getScanner().isFound();
+}
+
+bool InstrumentSession::connect (const ConnectionOptions& options, std::ostream& err)
+{
+    if (options.inputName.isNotEmpty())
+    {
+        deviceManager->setAutoScan (false);
+        deviceManager->setPortNames (options.inputName, options.outputName);
+    }
+    else if (! search())
+    {
+        err << localised ("ConnectionErrorNotFoundZundra") << std::endl;
+        return false;
+    }
+
+    if (deviceManager->connectPorts())
+        return true;
+
+    err << localised ("ConnectionErrorFailedToOpenPort") << std::endl;
+    return false;
+}
+
+x47263_midi::Connection InstrumentSession::getConnection()
+{
+    return { deviceManager->getPort(), deviceManager->getFamilyCode() };
+}
+
+int InstrumentSession::run (midi::MidiCommunicationProcess& process, std::ostream& out, std::ostream& err)
+{
+    const bool terminal = &out == &std::cout && isatty (STDOUT_FILENO);
+    ProgressPrinter printer (process, out, terminal);
+    midi::MidiCommunicationThread thread;
+    thread.setProcess (&process);
+    thread.addListener (&printer);
+    process.addListener (&printer);
+
+    interrupted = 0;
+    const auto previousHandler = std::signal (SIGINT, onInterrupt);
+    thread.startThread();
+
+    // Every step of a process ends by its own time-out, so the thread always finishes.
+    while (! printer.finished)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        if (interrupted != 0)
+            thread.signalThreadShouldExit();
+    }
+
+    std::signal (SIGINT, previousHandler);
+    printer.print();
+    printer.endLine();
+    process.removeListener (&printer);
+    thread.removeListener (&printer);
+
+    const auto result = thread.getResult();
+
+    if (! process.isSuccessful (result))
+    {
+        err << process.getStatusMessage() << std::endl;
+
+        if (process.getDetailMessage().isNotEmpty())
+            err << process.getDetailMessage() << std::endl;
+    }
+
+    return result;
+}
+} // namespace zdrtool

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "midi/MidiCommunicationProcesses.h"
+#include "midi/MidiDeviceManager.h"
+#include <iosfwd>
+
+namespace zdrtool
+{
+/** Exit codes of the commands that talk to the instrument. */
+constexpr int exitNoInstrument = 69;   ///< no instrument answered, or its ports did not open
+constexpr int exitCannotWrite = 73;    ///< the output file could not be written
+constexpr int exitCommunication = 100; ///< plus the communication error code (101 cancelled, 103 time-out, ...)
+
+/** The common options of the communication commands. */
+struct ConnectionOptions
+{
+    juce::String inputName, outputName; ///< both set: manual ports; both empty: device search
+    juce::String slots;                 ///< "--slots" as given, empty when absent
+    bool hasSlots = false;
+    juce::StringArray positional;
+};
+
+/** Takes --in, --out and --slots (each with a value) out of the arguments; the rest stay
+    positional. False, with a line on err, for a missing value or only one of --in/--out. */
+bool parseConnectionOptions (const juce::StringArray& arguments, const char* subcommand, ConnectionOptions& options, std::ostream& err);
+
+/** "A1,B3,..." as slot indexes in the given order; false for an unknown or repeated name. */
+bool parseSlotList (const juce::String& text, std::vector<int>& slots);
+
+/** A message thread on the calling thread and a MIDI device manager on the system's MIDI
+    service, for one command. */
+class InstrumentSession
+{
+public:
+    InstrumentSession();
+    ~InstrumentSession();
+
+    midi::MidiDeviceManager& getDeviceManager() { return *deviceManager; }
+
+    /** Runs the device search to its end; true when the instrument answered. */
+    bool search();
+
+    /** Opens the ports found by the search or named in the options; on failure prints why
+        on err and returns false. */
+    bool connect (const ConnectionOptions& options, std::ostream& err);
+
+    x47263_midi::Connection getConnection();
+
+    /** Runs the process on a communication thread, showing its progress on out (a bar on a
+        terminal, plain lines otherwise); Ctrl-C cancels it between steps. Prints the status
+        and detail texts on err when it fails. Returns the process's result. */
+    int run (midi::MidiCommunicationProcess& process, std::ostream& out, std::ostream& err);
+
+private:
+    std::unique_ptr<midi::MidiDeviceManager> deviceManager;
+
+    JUCE_DECLARE_NON_COPYABLE (InstrumentSession)
+};
+} // namespace zdrtool

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/CurrentProgramData.h"
+#include "midi/MidiCommunicationProcesses.h"
+#include <functional>
+
+namespace x47263_midi
+{
+/** Sends the current program to the instrument's edit buffer on a thread of its own, so
+    selecting a program never waits for the instrument. Only the latest request counts:
+    requests made while a transmission is in flight replace each other, and the last one
+    goes next. Failures are dropped without a word; the next selection simply tries again. */
+class AsyncCurrentProgramTransmitter : public juce::Thread,
+                                       public juce::AsyncUpdater,
+                                       public x47263_data::CurrentProgramHandOver
+{
+public:
+    /** connectionToUse is asked on the message thread, at each request. */
+    explicit AsyncCurrentProgramTransmitter (std::function<Connection()> connectionToUse = Connection::ofDeviceManager);
+    ~AsyncCurrentProgramTransmitter() override;
+
+    /** Message thread. Does nothing while suspended. */
+    void transmitCurrentProgram (const x47263_data::ProgramData& program);
+    void handOverCurrentProgram (const x47263_data::ProgramData& program) override { transmitCurrentProgram (program); }
+
+    /** While a dialog-driven process runs, selections are not sent, then or later. */
+    void setSuspended (bool shouldBeSuspended) noexcept { suspended = shouldBeSuspended; }
+    bool isSuspended() const noexcept { return suspended; }
+
+    /** Drops a pending request and waits for a transmission in flight to end. False when it
+        did not end within the time-out (an attempt takes about 9 s at the very worst). */
+    bool stop (int timeoutMilliseconds = 15000);
+
+    bool isPending() const;
+
+    void run() override;
+    void handleAsyncUpdate() override {}
+
+private:
+    std::function<Connection()> connectionProvider;
+    bool suspended = false;
+
+    mutable juce::CriticalSection lock;
+    bool pending = false;
+    bool loopActive = false;
+    x47263_data::ProgramData pendingProgram;
+    Connection pendingConnection;
+
+    x47263_data::ProgramData sendingProgram;
+
+    JUCE_DECLARE_NON_COPYABLE (AsyncCurrentProgramTransmitter)
+};
+} // namespace x47263_midi

@@ -1,0 +1,203 @@
+#include "midi/MidiCommunicationDialog.h"
+#include "application/CTRVResource.h"
+#include "ui/FontLibrary.h"
+#include <iostream>
+
+namespace midi
+{
+namespace
+{
+juce::Font namedFont (const juce::String& name)
+{
+    // The detail font has no entry of its own; asking for a missing name would print a
+    // diagnostic line every time the dialog opens, for the same default font.
+    auto* fonts = ui::FontLibrary::getInstance();
+    return fonts->hasFont (name) ? fonts->getFont (name) : fonts->getDefaultFont();
+}
+} // namespace
+
+MidiCommunicationDialog::MidiCommunicationDialog (MidiCommunicationProcess& processToRun, MidiDeviceManager& devices)
+    : process (processToRun), deviceManager (devices), thread (std::make_unique<MidiCommunicationThread>())
+{
+    setName ("MidiCommunicationDialog");
+
+    statusLabel.setFont (namedFont ("MidiCommunicationDialogStatus"));
+    statusLabel.setJustificationType (juce::Justification::centredTop);
+    addAndMakeVisible (statusLabel);
+
+    detailEditor.setFont (namedFont ("MidiCommunicationDialogDetail"));
+    detailEditor.setReadOnly (true);
+    detailEditor.setCaretVisible (false);
+    detailEditor.setMultiLine (true, true);
+    addChildComponent (detailEditor);
+
+    cancelButton.setButtonText (localised ("CommonCancel"));
+    cancelButton.addListener (this);
+    addChildComponent (cancelButton);
+    cancelButton.setVisible (process.canCancel());
+
+    okButton.setButtonText (localised ("CommonCancel"));
+    okButton.addListener (this);
+    okButton.setEnabled (false);
+    addChildComponent (okButton);
+
+    progressBar.setRange (0.0, 100.0, 1.0);
+    progressBar.setValue (0.0, juce::dontSendNotification);
+    progressBar.setSliderStyle (juce::Slider::LinearBar);
+    progressBar.setTextBoxIsEditable (false);
+    progressBar.setTextValueSuffix ("%");
+    addAndMakeVisible (progressBar);
+
+    for (auto* child : getChildren())
+        child->setLookAndFeel (&lookAndFeel);
+
+    thread->setProcess (&process);
+    thread->addListener (this);
+    process.addListener (this);
+
+    setSize (dialogWidth, heightWithoutDetail);
+}
+
+MidiCommunicationDialog::~MidiCommunicationDialog()
+{
+    process.removeListener (this);
+    cancelPendingUpdate();
+    thread->removeListener (this);
+
+    if (thread->isThreadRunning())
+    {
+        thread->signalThreadShouldExit();
+
+        if (! thread->waitForThreadToExit (2000))
+            std::cout << "cannot stop MIDI communication thread." << std::endl;
+    }
+
+    thread.reset();
+
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+}
+
+void MidiCommunicationDialog::visibilityChanged()
+{
+    if (! isVisible() || thread == nullptr || started)
+        return;
+
+    started = true;
+
+    if (deviceManager.connectPorts())
+        thread->startThread();
+    else
+        triggerAsyncUpdate();
+}
+
+void MidiCommunicationDialog::handleAsyncUpdate()
+{
+    // Only a finished search counts: one that connectPorts has just started may already
+    // have heard the instrument, but its ports were not there to open.
+    const auto instrumentWasThere = ! deviceManager.isAutoScan() || (deviceManager.isScanFinished() && deviceManager.getScanner().isFound());
+    statusLabel.setText (localised (instrumentWasThere ? "ConnectionErrorFailedToOpenPort" : "ConnectionErrorNotFoundZundra"),
+                         juce::dontSendNotification);
+    detailEditor.clear();
+    showOkButton();
+    setSize (dialogWidth, heightWithoutDetail);
+    resized();
+}
+
+void MidiCommunicationDialog::communicationProcessChanged()
+{
+    progressBar.setValue (process.getProgress() * 100.0, juce::dontSendNotification);
+    statusLabel.setText (process.getStatusMessage(), juce::dontSendNotification);
+
+    const auto detail = process.getDetailMessage();
+    detailEditor.setText (detail, false);
+    detailEditor.setVisible (detail.isNotEmpty());
+
+    const auto height = detail.isNotEmpty() ? heightWithDetail : heightWithoutDetail;
+
+    if (getHeight() != height)
+        setSize (dialogWidth, height);
+
+    resized();
+}
+
+void MidiCommunicationDialog::resized()
+{
+    statusLabel.setBounds (20, 24, 420, 40);
+    auto y = 64;
+
+    if (process.getDetailMessage().isNotEmpty())
+    {
+        detailEditor.setBounds (20, 52, 420, 45);
+        y = 114;
+    }
+
+    progressBar.setBounds (20, y, 420, 24);
+    okButton.setBounds (352, y + 40, 88, 24);
+    cancelButton.setBounds (352, y + 40, 88, 24);
+}
+
+void MidiCommunicationDialog::communicationThreadFinished()
+{
+    succeeded = process.isSuccessful (thread->getResult());
+
+    if (succeeded)
+        close();
+    else
+        showOkButton();
+}
+
+void MidiCommunicationDialog::showOkButton()
+{
+    okButton.setButtonText (localised ("CommonOK"));
+    okButton.setVisible (true);
+    okButton.setEnabled (true);
+    cancelButton.setVisible (false);
+}
+
+void MidiCommunicationDialog::buttonClicked (juce::Button* button)
+{
+    if (button == &okButton)
+    {
+        close();
+    }
+    else if (button == &cancelButton)
+    {
+        cancelButton.setEnabled (false);
+        thread->signalThreadShouldExit();
+    }
+}
+
+void MidiCommunicationDialog::close()
+{
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->exitModalState (succeeded ? 0 : 1);
+}
+
+DialogWithNoCloseButton::DialogWithNoCloseButton (const juce::String& title, juce::Component& content)
+    : juce::DocumentWindow (title, juce::Colour (0xff333333), 0, true)
+{
+    setLookAndFeel (&lookAndFeel);
+    setUsingNativeTitleBar (false);
+    setContentNonOwned (&content, true);
+    setResizable (false, false);
+    centreWithSize (getWidth(), getHeight());
+}
+
+DialogWithNoCloseButton::~DialogWithNoCloseButton()
+{
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
+
+int runCommunicationDialog (MidiCommunicationProcess& process, MidiDeviceManager& devices)
+{
+    auto dialog = std::make_unique<MidiCommunicationDialog> (process, devices);
+    auto window = std::make_unique<DialogWithNoCloseButton> (process.getTitle(), *dialog);
+    window->setVisible (true);
+    const auto result = window->runModalLoop();
+    dialog.reset();
+    window.reset();
+    return result;
+}
+} // namespace midi

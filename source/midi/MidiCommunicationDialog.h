@@ -1,0 +1,76 @@
+#pragma once
+
+#include "midi/MidiCommunicationProcess.h"
+#include "midi/MidiDeviceManager.h"
+#include "ui/DefaultLookAndFeel.h"
+#include "ui/ProgressBarComponent.h"
+
+namespace midi
+{
+/** The content of the modal window behind which a process runs: status line, detail box,
+    progress bar and Cancel, which turns into OK when the run fails. It opens the ports
+    and starts the worker when it becomes visible, closes itself on success, and ends the
+    window's modal state with 0 (success) or 1 (anything else). The worker never touches
+    it: the process and the thread report through their asynchronous updaters. */
+class MidiCommunicationDialog : public juce::Component,
+                                private juce::Button::Listener,
+                                private MidiCommunicationProcessObserver,
+                                private MidiCommunicationThreadListener,
+                                private juce::AsyncUpdater
+{
+public:
+    static constexpr int dialogWidth = 460;
+    static constexpr int heightWithoutDetail = 150;
+    static constexpr int heightWithDetail = 193;
+
+    MidiCommunicationDialog (MidiCommunicationProcess& processToRun, MidiDeviceManager& devices);
+    ~MidiCommunicationDialog() override;
+
+    void visibilityChanged() override;
+    void resized() override;
+
+    bool hasSucceeded() const noexcept { return succeeded; }
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void communicationProcessChanged() override;
+    void communicationThreadFinished() override;
+    void handleAsyncUpdate() override;
+
+    void showOkButton();
+    void close();
+
+    MidiCommunicationProcess& process;
+    MidiDeviceManager& deviceManager;
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
+    std::unique_ptr<MidiCommunicationThread> thread;
+    bool succeeded = false;
+    bool started = false;
+
+    juce::Label statusLabel { "StatusMessage" };
+    juce::TextEditor detailEditor { "DetailMessage" };
+    juce::TextButton cancelButton { "CancelButton" };
+    juce::TextButton okButton { "Button" };
+    ui::ProgressBarComponent progressBar { "ProgressBar" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCommunicationDialog)
+};
+
+/** A document window without title-bar buttons: the run ends only through the dialog's
+    own buttons. */
+class DialogWithNoCloseButton : public juce::DocumentWindow
+{
+public:
+    DialogWithNoCloseButton (const juce::String& title, juce::Component& content);
+    ~DialogWithNoCloseButton() override;
+
+private:
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (DialogWithNoCloseButton)
+};
+
+/** Runs the process behind its progress dialog, modally, and returns the modal result:
+    0 when the process succeeded, 1 when it failed, was cancelled or the ports did not open. */
+int runCommunicationDialog (MidiCommunicationProcess& process, MidiDeviceManager& devices);
+} // namespace midi

@@ -1,0 +1,24 @@
+#include "midi/MidiCommunicationManager.h"
+#include "midi/MidiCommunicationDialog.h"
+#include "ui/ModalDialogState.h"
+#include <iostream>
+
+namespace x47263_midi
+{
+int MidiCommunicationManager::runProcess (midi::MidiCommunicationProcess& process)
+{
+    // Two exchanges at once would take each other's replies.
+    if (! transmitter.stop())
+    {
+        std::cout << "cannot stop the current program transmission." << std::endl;
+        return 1;
+    }
+
+    const ui::ScopedModalDialog modal;
+
+    if (modal.wasNested())
+        return 1;
+
+    return midi::runCommunicationDialog (process, *midi::MidiDeviceManager::getInstance());
+}
+} // namespace x47263_midi

@@ -1,0 +1,178 @@
+#include "midi/MidiCommunicationProcesses.h"
+#include "application/CTRVResource.h"
+#include "midi/MidiDeviceManager.h"
+
+namespace x47263_midi
+{
+namespace
+{
+// A received program carries only the instrument's bytes; the librarian's texts start empty.
+void storeReceivedProgram (x47263_data::LibraryData& library, int programNumber, const ProgramBytes& bytes)
+{
+    auto& slot = library.getProgram (programNumber);
+    slot.getBinary() = bytes;
+    slot.getInformation() = {};
+}
+} // namespace
+
+Connection Connection::ofDeviceManager()
+{
+    auto* manager = midi::MidiDeviceManager::getInstance();
+    return { manager->getPort(), manager->getFamilyCode() };
+}
+
+InstrumentCommunicationProcess::InstrumentCommunicationProcess (const char* title, const char* status, Connection c)
+    : connection (c), titleKey (title), statusKey (status)
+{
+}
+
+juce::String InstrumentCommunicationProcess::getTitle() const
+{
+    return localised (titleKey);
+}
+
+MidiCommunicationError InstrumentCommunicationProcess::run()
+{
+    setProgress (0.0f);
+    setStatusMessage (localised (statusKey));
+    setDetailMessage ({});
+
+    DeviceInquiry inquiry (connection.port, connection.familyCode);
+
+    if (const auto error = inquiry.execute(); error != MidiCommunicationNoError)
+        return report (error);
+
+    return runSteps (inquiry.getChannel());
+}
+
+ReceiveLibraryProcess::ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c)
+    : InstrumentCommunicationProcess (textKey ("ConnectionReceiveLibraryTitle"), textKey ("CommunicationProcessReceiveLibrary"), c),
+      library (libraryToFill)
+{
+}
+
+MidiCommunicationError ReceiveLibraryProcess::runSteps (int channel)
+{
+    ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
+
+    for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
+    {
+        if (const auto error = receiver.execute (n); error != MidiCommunicationNoError)
+            return report (error);
+
+        storeReceivedProgram (library, n, receiver.getProgramData());
+    }
+
+    if (isCancelled())
+        return reportCancellation();
+
+    setProgress (1.0f);
+    return MidiCommunicationNoError;
+}
+
+ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (std::vector<int> programNumbers, x47263_data::LibraryData& libraryToFill, Connection c)
+    : InstrumentCommunicationProcess (textKey ("ConnectionReceiveSelectedProgramTitle"),
+                                      textKey ("CommunicationProcessReceiveSelectedProgram"), c),
+      numbers (std::move (programNumbers)),
+      library (libraryToFill)
+{
+}
+
+MidiCommunicationError ReceiveSelectedProgramProcess::runSteps (int channel)
+{
+    ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
+    const auto count = numbers.size();
+
+    for (size_t i = 0; i < count && ! isCancelled(); ++i)
+    {
+        if (const auto error = receiver.execute (numbers[i]); error != MidiCommunicationNoError)
+            return report (error);
+
+        storeReceivedProgram (library, numbers[i], receiver.getProgramData());
+        setProgress ((float) i / (float) count);
+    }
+
+    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+}
+
+TransmitCurrentProgramProcess::TransmitCurrentProgramProcess (const x47263_data::ProgramData& programToSend, Connection c)
+    : InstrumentCommunicationProcess (textKey ("ConnectionTransmitCurrentProgramTitle"),
+                                      textKey ("CommunicationProcessTransmitCurrentProgram"), c),
+      program (programToSend)
+{
+}
+
+MidiCommunicationError TransmitCurrentProgramProcess::runSteps (int channel)
+{
+    CurrentProgramTransmitter transmitter (channel, connection.port, connection.familyCode);
+
+    if (const auto error = transmitter.execute (program.getBinary()); error != MidiCommunicationNoError)
+        return report (error);
+
+    return MidiCommunicationNoError;
+}
+
+WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c)
+    : InstrumentCommunicationProcess (textKey ("ConnectionWriteLibraryTitle"), textKey ("CommunicationProcessWriteLibrary"), c),
+      library (libraryToWrite)
+{
+}
+
+MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
+{
+    ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
+
+    for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
+    {
+        if (const auto error = transmitter.execute (n, library.getProgram (n).getBinary()); error != MidiCommunicationNoError)
+            return report (error);
+
+        setProgress ((float) n / (float) x47263_data::numLibrarySlots);
+    }
+
+    if (isCancelled())
+        return reportCancellation();
+
+    // The instrument's global data goes back unchanged, as the last step of every library write.
+    GlobalDataReceiver globalReceiver (channel, connection.port, connection.familyCode);
+
+    if (const auto error = globalReceiver.execute(); error != MidiCommunicationNoError)
+        return report (error);
+
+    if (isCancelled())
+        return reportCancellation();
+
+    GlobalBytes global {};
+    const auto& received = globalReceiver.getGlobalData();
+    std::memcpy (global.data(), received.getData(), std::min (global.size(), received.getSize()));
+
+    if (const auto error = GlobalDataTransmitter (channel, connection.port, connection.familyCode).execute (global); error != MidiCommunicationNoError)
+        return report (error);
+
+    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+}
+
+WriteSelectedProgramProcess::WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite, Connection c)
+    : InstrumentCommunicationProcess (textKey ("ConnectionWriteSelectedProgramTitle"),
+                                      textKey ("CommunicationProcessWriteSelectedProgram"), c),
+      numbers (std::move (programNumbers)),
+      library (libraryToWrite)
+{
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
+{
+    ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
+    const auto count = numbers.size();
+
+    for (size_t i = 0; i < count && ! isCancelled(); ++i)
+    {
+        if (const auto error = transmitter.execute (numbers[i], library.getProgram (numbers[i]).getBinary()); error != MidiCommunicationNoError)
+            return report (error);
+
+        setProgress ((float) i / (float) count);
+    }
+
+    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+}
+} // namespace x47263_midi

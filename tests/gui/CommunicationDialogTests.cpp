@@ -1,0 +1,265 @@
+#include "application/CTRVResource.h"
+#include "midi/MidiCommunicationDialog.h"
+#include "midi/MidiCommunicationProcesses.h"
+#include "midi/platform/JackMidiService.h"
+#include "support/GuiTestSupport.h"
+#include "support/JackTestServer.h"
+#include "support/TestSupport.h"
+#include "ui/FontLibrary.h"
+
+#include <gtest/gtest.h>
+
+using namespace x47263_midi;
+using testing_support::findChild;
+using testing_support::PrivateJackServer;
+
+namespace
+{
+/** Calls a step function every few milliseconds while the progress window is modal, from
+    inside its modal loop. A window still up after a minute is closed, so no test hangs. */
+class WhileDialogRuns : private juce::Timer
+{
+public:
+    using Step = std::function<void (midi::DialogWithNoCloseButton&, midi::MidiCommunicationDialog&)>;
+
+    explicit WhileDialogRuns (Step stepToRun) : step (std::move (stepToRun)) { startTimer (10); }
+    ~WhileDialogRuns() override { stopTimer(); }
+
+    int ticks = 0;
+
+private:
+    void timerCallback() override
+    {
+        auto* window = dynamic_cast<midi::DialogWithNoCloseButton*> (juce::Component::getCurrentlyModalComponent());
+
+        if (window == nullptr)
+            return;
+
+        if (++ticks > 6000)
+        {
+            ADD_FAILURE() << "the progress window did not close";
+            window->exitModalState (99);
+            return;
+        }
+
+        if (auto* dialog = findChild<midi::MidiCommunicationDialog> (*window, "MidiCommunicationDialog"))
+            step (*window, *dialog);
+    }
+
+    Step step;
+};
+
+struct Parts
+{
+    explicit Parts (midi::MidiCommunicationDialog& dialog)
+        : status (findChild<juce::Label> (dialog, "StatusMessage")),
+          detail (findChild<juce::TextEditor> (dialog, "DetailMessage")),
+          cancel (findChild<juce::TextButton> (dialog, "CancelButton")),
+          ok (findChild<juce::TextButton> (dialog, "Button")),
+          bar (findChild<juce::Slider> (dialog, "ProgressBar"))
+    {
+    }
+
+    bool complete() const { return status && detail && cancel && ok && bar; }
+
+    juce::Label* status;
+    juce::TextEditor* detail;
+    juce::TextButton* cancel;
+    juce::TextButton* ok;
+    juce::Slider* bar;
+};
+
+using R = juce::Rectangle<int>;
+
+struct CommunicationDialog : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.isRunning()) << "jackd did not start";
+        ui::FontLibrary::getInstance()->registerNamedFonts();
+        manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
+        manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+        manager->setAutoScan (false);
+        manager->setPortNames ("Zundra QX - midi_out", "Zundra QX - midi_in");
+    }
+
+    void TearDown() override { manager.reset(); }
+
+    testing_support::ChildProgram* startInstrument (juce::StringArray options = {})
+    {
+        options.add ("--verbose");
+        return emulator = server.startEmulator ("Zundra QX", options);
+    }
+
+    Connection connection() { return { manager->getPort(), manager->getFamilyCode() }; }
+
+    PrivateJackServer server;
+    std::unique_ptr<midi::MidiDeviceManager> manager;
+    testing_support::ChildProgram* emulator = nullptr;
+    x47263_data::LibraryData library;
+};
+} // namespace
+
+TEST_F (CommunicationDialog, SuccessClosesTheWindowWithoutTheUserSeeingOk)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+    ReceiveLibraryProcess process (library, connection());
+    bool okEverShown = false;
+    juce::String title;
+    bool hadCloseButton = true;
+
+    WhileDialogRuns watcher ([&] (midi::DialogWithNoCloseButton& window, midi::MidiCommunicationDialog& dialog) {
+        okEverShown = okEverShown || findChild<juce::TextButton> (dialog, "Button")->isVisible();
+        title = window.getName();
+        hadCloseButton = window.getCloseButton() != nullptr || window.isResizable();
+    });
+
+    EXPECT_EQ (midi::runCommunicationDialog (process, *manager), 0);
+    EXPECT_GT (watcher.ticks, 0) << "the window was up";
+    EXPECT_FALSE (okEverShown);
+    EXPECT_EQ (title, localised ("ConnectionReceiveLibraryTitle"));
+    EXPECT_FALSE (hadCloseButton);
+    EXPECT_EQ (library.getProgram (13).getName(), "EMU B7");
+}
+
+TEST_F (CommunicationDialog, RunningThenCancelled)
+{
+    // Each reply takes 300 ms, so the run is seen a quarter of the way through.
+    ASSERT_NE (startInstrument ({ "--delay", "300" }), nullptr);
+    WriteSelectedProgramProcess process ({ 0, 1, 2, 3 }, library, connection());
+    enum { running, cancelling, done } phase = running;
+    bool sawRunning = false, sawCancelDisabled = false, sawCancelled = false;
+
+    WhileDialogRuns watcher ([&] (midi::DialogWithNoCloseButton& window, midi::MidiCommunicationDialog& dialog) {
+        Parts p (dialog);
+        ASSERT_TRUE (p.complete());
+
+        if (phase == running && p.bar->getValue() >= 25.0)
+        {
+            sawRunning = true;
+            EXPECT_EQ (p.status->getText(), localised ("CommunicationProcessWriteSelectedProgram"));
+            EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 150));
+            EXPECT_EQ (p.status->getBounds(), R (20, 24, 420, 40));
+            EXPECT_EQ (p.bar->getBounds(), R (20, 64, 420, 24));
+            EXPECT_EQ (p.bar->getTextFromValue (p.bar->getValue()), "25%");
+            EXPECT_FALSE (p.detail->isVisible());
+            EXPECT_TRUE (p.cancel->isVisible() && p.cancel->isEnabled());
+            EXPECT_EQ (p.cancel->getButtonText(), localised ("CommonCancel"));
+            EXPECT_EQ (p.cancel->getBounds(), R (352, 104, 88, 24));
+            EXPECT_FALSE (p.ok->isVisible());
+            testing_support::saveSnapshot (window, "communication-running");
+
+            p.cancel->triggerClick();
+            phase = cancelling;
+        }
+        else if (phase == cancelling && ! p.ok->isVisible())
+        {
+            sawCancelDisabled = sawCancelDisabled || ! p.cancel->isEnabled();
+        }
+        else if (phase == cancelling)
+        {
+            sawCancelled = true;
+            EXPECT_EQ (p.status->getText(), localised ("MidiCommunicationCanceled"));
+            EXPECT_EQ (p.ok->getButtonText(), localised ("CommonOK"));
+            EXPECT_FALSE (p.cancel->isVisible());
+            testing_support::saveSnapshot (window, "communication-cancelled");
+            p.ok->triggerClick();
+            phase = done;
+        }
+    });
+
+    EXPECT_EQ (midi::runCommunicationDialog (process, *manager), 1);
+    EXPECT_TRUE (sawRunning);
+    EXPECT_TRUE (sawCancelDisabled) << "Cancel is disabled until the process reaches its next step";
+    EXPECT_TRUE (sawCancelled);
+    // Cancelled while A3 was on its way: A3 is finished, A4 never sent.
+    EXPECT_TRUE (emulator->getOutput().contains ("heard F0 7D 30 00 02 45 4C 02 00"));
+    EXPECT_FALSE (emulator->getOutput().contains ("heard F0 7D 30 00 02 45 4C 03 00"));
+}
+
+TEST_F (CommunicationDialog, FailureShowsTheDetailAndOk)
+{
+    ASSERT_NE (startInstrument ({ "--nak-program", "1" }), nullptr);
+    WriteSelectedProgramProcess process ({ 0, 1 }, library, connection());
+    bool sawFailure = false;
+
+    WhileDialogRuns watcher ([&] (midi::DialogWithNoCloseButton& window, midi::MidiCommunicationDialog& dialog) {
+        Parts p (dialog);
+        ASSERT_TRUE (p.complete());
+
+        if (! p.ok->isVisible() || sawFailure)
+            return;
+
+        sawFailure = true;
+        EXPECT_EQ (p.status->getText(), localised ("MidiCommunicationErrorReceiveNakOnWrite"));
+        EXPECT_TRUE (p.detail->isVisible());
+        EXPECT_EQ (p.detail->getText(), localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
+        EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 193));
+        EXPECT_EQ (window.getContentComponent()->getHeight(), 193) << "the window follows its content";
+        EXPECT_EQ (p.status->getBounds(), R (20, 24, 420, 40));
+        EXPECT_EQ (p.detail->getBounds(), R (20, 52, 420, 45));
+        EXPECT_EQ (p.bar->getBounds(), R (20, 114, 420, 24));
+        EXPECT_EQ (p.ok->getBounds(), R (352, 154, 88, 24));
+        EXPECT_TRUE (p.ok->isEnabled());
+        EXPECT_EQ (p.ok->getButtonText(), localised ("CommonOK"));
+        EXPECT_FALSE (p.cancel->isVisible());
+        testing_support::saveSnapshot (window, "communication-failed");
+        p.ok->triggerClick();
+    });
+
+    EXPECT_EQ (midi::runCommunicationDialog (process, *manager), 1);
+    EXPECT_TRUE (sawFailure);
+}
+
+TEST_F (CommunicationDialog, PortErrorsNameWhatWentWrong)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (midi::MidiDeviceManager&)> setUp;
+        const char* key;
+        const char* snapshot;
+    };
+
+    const Case cases[] {
+        { "manual mode, no such port", [] (midi::MidiDeviceManager& m) { m.setPortNames ("Zundra QX - midi_out", "Gone - midi_in"); },
+          "ConnectionErrorFailedToOpenPort", "communication-port-error" },
+        { "automatic mode before any scan found it", [] (midi::MidiDeviceManager& m) { m.setAutoScan (true); },
+          "ConnectionErrorNotFoundZundra", "communication-not-found" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SetUp();
+        c.setUp (*manager);
+        ReceiveSelectedProgramProcess process ({ 4 }, library, connection());
+        bool sawError = false;
+
+        WhileDialogRuns watcher ([&] (midi::DialogWithNoCloseButton& window, midi::MidiCommunicationDialog& dialog) {
+            Parts p (dialog);
+            ASSERT_TRUE (p.complete());
+
+            if (! p.ok->isVisible() || sawError)
+                return;
+
+            sawError = true;
+            EXPECT_EQ (p.status->getText(), localised (c.key)) << c.name;
+            EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 150)) << c.name;
+            EXPECT_EQ (p.bar->getValue(), 0.0) << c.name;
+            EXPECT_EQ (p.bar->getBounds(), R (20, 64, 420, 24)) << c.name;
+            EXPECT_EQ (p.ok->getBounds(), R (352, 104, 88, 24)) << c.name;
+            EXPECT_EQ (p.ok->getButtonText(), localised ("CommonOK")) << c.name;
+            EXPECT_FALSE (p.cancel->isVisible()) << c.name;
+            EXPECT_FALSE (p.detail->isVisible()) << c.name;
+            testing_support::saveSnapshot (window, c.snapshot);
+            p.ok->triggerClick();
+        });
+
+        EXPECT_EQ (midi::runCommunicationDialog (process, *manager), 1) << c.name;
+        EXPECT_TRUE (sawError) << c.name;
+    }
+
+    EXPECT_FALSE (emulator->getOutput().contains ("heard F0 7E")) << "no identity inquiry: the process never ran";
+}

@@ -1,0 +1,389 @@
+#include "application/CTRVResource.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
+#include "midi/AsyncCurrentProgramTransmitter.h"
+#include "midi/MidiCommunicationProcesses.h"
+#include "midi/MidiDeviceManager.h"
+#include "midi/platform/JackMidiService.h"
+#include "support/JackTestServer.h"
+#include "support/TestSupport.h"
+#include "support/VirtualMidiSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace x47263_midi;
+using testing_support::ChildProgram;
+using testing_support::PrivateJackServer;
+using x47263_data::LibraryData;
+
+namespace
+{
+constexpr int stateSize = 14 * 80 + 48;
+
+/** What the emulator keeps: 14 programs and the global data. */
+struct EmulatorState
+{
+    static EmulatorState load (const juce::File& file)
+    {
+        EmulatorState state;
+        juce::MemoryBlock bytes;
+
+        if (file.loadFileAsData (bytes) && bytes.getSize() == (size_t) stateSize)
+        {
+            const auto* data = static_cast<const uint8_t*> (bytes.getData());
+
+            for (size_t slot = 0; slot < 14; ++slot)
+                std::memcpy (state.programs[slot].data(), data + slot * 80, 80);
+
+            std::memcpy (state.global.data(), data + 14 * 80, 48);
+            state.valid = true;
+        }
+
+        return state;
+    }
+
+    std::array<ProgramBytes, 14> programs {};
+    GlobalBytes global {};
+    bool valid = false;
+};
+
+/** A library whose every slot differs from the emulator's and from the initial program. */
+LibraryData makeDistinctLibrary (uint8_t seed)
+{
+    LibraryData library;
+
+    for (int slot = 0; slot < 14; ++slot)
+    {
+        auto& program = library.getProgram (slot);
+
+        for (size_t i = 0; i < 80; ++i)
+            program.getBinary()[i] = (uint8_t) (seed + slot * 7 + i * 13);
+
+        program.getInformation().Programmer = "someone";
+    }
+
+    return library;
+}
+
+/** The emulator's "heard" lines that are maker messages of one function. */
+juce::StringArray heardFunction (const ChildProgram& emulator, const juce::String& function)
+{
+    juce::StringArray result;
+
+    for (auto& line : juce::StringArray::fromLines (emulator.getOutput()))
+        if (line.startsWith ("heard F0 7D 3") && line.substring (24, 26) == function)
+            result.add (line);
+
+    return result;
+}
+
+/** Records every distinct progress value the observers are shown, and the last texts. */
+struct Recorder : midi::MidiCommunicationProcessObserver
+{
+    explicit Recorder (midi::MidiCommunicationProcess& p) : process (p) { process.addListener (this); }
+    ~Recorder() override { process.removeListener (this); }
+
+    void communicationProcessChanged() override
+    {
+        if (progress.empty() || progress.back() != process.getProgress())
+            progress.push_back (process.getProgress());
+    }
+
+    midi::MidiCommunicationProcess& process;
+    std::vector<float> progress;
+};
+
+struct Processes : testing::Test
+{
+    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
+
+    ChildProgram* startInstrument (juce::StringArray options = {})
+    {
+        options.addArray ({ "--channel", "6", "--state", state.getFullPathName(), "--verbose" });
+        emulator = server.startEmulator ("Zundra QX", options);
+        original = EmulatorState::load (state);
+        return emulator;
+    }
+
+    Connection connect()
+    {
+        manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
+        manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+        manager->setAutoScan (false);
+        manager->setPortNames ("Zundra QX - midi_out", "Zundra QX - midi_in");
+        EXPECT_TRUE (manager->connectPorts());
+        return { manager->getPort(), manager->getFamilyCode() };
+    }
+
+    /** Runs the process on a communication thread, pumping the message loop meanwhile. */
+    static int runOnThread (midi::MidiCommunicationProcess& process, std::function<void (midi::MidiCommunicationThread&)> whileRunning = {})
+    {
+        midi::MidiCommunicationThread thread;
+        thread.setProcess (&process);
+        thread.startThread();
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+        while (thread.isThreadRunning() && juce::Time::getMillisecondCounter() < end)
+        {
+            testing_support::pumpMessages (5);
+
+            if (whileRunning)
+                whileRunning (thread);
+        }
+
+        EXPECT_FALSE (thread.isThreadRunning()) << "the process did not end";
+        testing_support::pumpMessages (20);
+        return thread.getResult();
+    }
+
+    /** The emulator's slots after it has saved them. */
+    EmulatorState stopAndLoad()
+    {
+        manager.reset();
+        emulator->stop();
+        return EmulatorState::load (state);
+    }
+
+    PrivateJackServer server;
+    juce::File state = server.file ("slots.bin");
+    ChildProgram* emulator = nullptr;
+    EmulatorState original;
+    std::unique_ptr<midi::MidiDeviceManager> manager;
+};
+} // namespace
+
+TEST_F (Processes, ReceivingFillsExactlyTheAskedSlots)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> numbers; // empty: the whole library
+    };
+
+    const Case cases[] {
+        { "whole library", {} },
+        { "B3, A1, A5 in that order", { 9, 0, 4 } },
+    };
+
+    ASSERT_NE (startInstrument(), nullptr);
+    const auto connection = connect();
+
+    for (const auto& c : cases)
+    {
+        LibraryData library;
+        std::unique_ptr<midi::MidiCommunicationProcess> process;
+
+        if (c.numbers.empty())
+            process = std::make_unique<ReceiveLibraryProcess> (library, connection);
+        else
+            process = std::make_unique<ReceiveSelectedProgramProcess> (c.numbers, library, connection);
+
+        ASSERT_EQ (runOnThread (*process), MidiCommunicationNoError) << c.name << ": " << process->getStatusMessage();
+
+        for (int slot = 0; slot < 14; ++slot)
+        {
+            const bool asked = c.numbers.empty() || std::find (c.numbers.begin(), c.numbers.end(), slot) != c.numbers.end();
+            const auto& expected = asked ? original.programs[(size_t) slot] : x47263_data::getInitialProgram();
+            EXPECT_EQ (library.getProgram (slot).getBinary(), expected) << c.name << ", slot " << slot;
+        }
+    }
+}
+
+TEST_F (Processes, WritingStoresExactlyTheWrittenSlotsAndSendsTheGlobalDataBack)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+    const auto connection = connect();
+    const auto library = makeDistinctLibrary (0x11);
+
+    WriteSelectedProgramProcess selected ({ 12, 3 }, library, connection);
+    ASSERT_EQ (runOnThread (selected), MidiCommunicationNoError) << selected.getStatusMessage();
+    EXPECT_TRUE (heardFunction (*emulator, "51").isEmpty()) << "only a library write touches the global data";
+
+    WriteLibraryProcess whole (makeDistinctLibrary (0x40), connection);
+    Recorder recorder (whole);
+    ASSERT_EQ (runOnThread (whole), MidiCommunicationNoError) << whole.getStatusMessage();
+    EXPECT_FLOAT_EQ (recorder.progress.back(), 13.0f / 14.0f);
+
+    // Order on the wire: 14 program dumps, then the global dump request, then the global dump.
+    juce::StringArray functions;
+
+    for (auto& line : juce::StringArray::fromLines (emulator->getOutput()))
+        if (line.startsWith ("heard F0 7D 3"))
+            functions.add (line.substring (24, 26));
+
+    juce::StringArray expectedOrder { "4C", "4C" };
+
+    for (int i = 0; i < 14; ++i)
+        expectedOrder.add ("4C");
+
+    expectedOrder.addArray ({ "0E", "51" });
+    EXPECT_EQ (functions, expectedOrder);
+
+    const auto after = stopAndLoad();
+    ASSERT_TRUE (after.valid);
+    const auto written = makeDistinctLibrary (0x40);
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (after.programs[(size_t) slot], written.getProgram (slot).getBinary()) << slot;
+
+    EXPECT_EQ (after.global, original.global) << "the global data goes back unchanged";
+}
+
+TEST_F (Processes, CurrentProgramGoesToTheEditBufferOnly)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+    auto program = makeDistinctLibrary (0x22).getProgram (2);
+    TransmitCurrentProgramProcess process (program, connect());
+    ASSERT_EQ (runOnThread (process), MidiCommunicationNoError);
+
+    const auto dumps = heardFunction (*emulator, "40");
+    ASSERT_EQ (dumps.size(), 1);
+    EXPECT_EQ (dumps[0].fromFirstOccurrenceOf ("heard ", false, false).removeCharacters (" "),
+               testing_support::hex (makeCurrentProgramDump (6, program.getBinary().data())));
+    EXPECT_EQ (stopAndLoad().programs, original.programs) << "no slot changes";
+}
+
+TEST_F (Processes, NegativeAcknowledgeWhileWritingProgram5StopsThere)
+{
+    ASSERT_NE (startInstrument ({ "--nak-program", "5" }), nullptr);
+    const auto library = makeDistinctLibrary (0x33);
+    WriteLibraryProcess process (library, connect());
+
+    ASSERT_EQ (runOnThread (process), MidiCommunicationErrorReceiveNakOnWrite);
+    EXPECT_EQ (process.getStatusMessage(), localised ("MidiCommunicationErrorReceiveNakOnWrite"));
+    EXPECT_EQ (process.getDetailMessage(), localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
+    EXPECT_TRUE (process.getDetailMessage().isNotEmpty());
+
+    const auto after = stopAndLoad();
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (after.programs[(size_t) slot], slot < 5 ? library.getProgram (slot).getBinary() : original.programs[(size_t) slot]) << slot;
+
+    EXPECT_EQ (after.global, original.global);
+}
+
+TEST_F (Processes, SilentInstrumentFailsAfterTheInquiryWithTheLibraryUnchanged)
+{
+    ASSERT_NE (startInstrument ({ "--no-reply" }), nullptr);
+    const auto connection = connect();
+    const auto fresh = LibraryData();
+    const auto toWrite = makeDistinctLibrary (0x44);
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<midi::MidiCommunicationProcess> (LibraryData&)> make;
+    };
+
+    const Case cases[] {
+        { "receive library", [&] (LibraryData& l) { return std::make_unique<ReceiveLibraryProcess> (l, connection); } },
+        { "receive selected", [&] (LibraryData& l) { return std::make_unique<ReceiveSelectedProgramProcess> (std::vector<int> { 1, 2 }, l, connection); } },
+        { "write library", [&] (LibraryData&) { return std::make_unique<WriteLibraryProcess> (toWrite, connection); } },
+        { "write selected", [&] (LibraryData&) { return std::make_unique<WriteSelectedProgramProcess> (std::vector<int> { 1 }, toWrite, connection); } },
+        { "current program", [&] (LibraryData&) { return std::make_unique<TransmitCurrentProgramProcess> (toWrite.getProgram (0), connection); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        LibraryData library;
+        auto process = c.make (library);
+        EXPECT_EQ (runOnThread (*process), MidiCommunicationErrorTimeout) << c.name;
+        EXPECT_EQ (process->getStatusMessage(), localised ("MidiCommunicationErrorTimeout")) << c.name;
+        EXPECT_EQ (process->getDetailMessage(), localised ("MidiCommunicationErrorTimeoutDetail")) << c.name;
+        EXPECT_EQ (library, fresh) << c.name;
+    }
+
+    EXPECT_EQ (heardFunction (*emulator, "1C").size() + heardFunction (*emulator, "4C").size(), 0)
+        << "nothing follows an unanswered inquiry";
+    EXPECT_EQ (stopAndLoad().programs, original.programs);
+}
+
+TEST_F (Processes, CancellingAReceptionStopsBetweenPrograms)
+{
+    ASSERT_NE (startInstrument ({ "--delay", "100" }), nullptr);
+    LibraryData library;
+    ReceiveLibraryProcess process (library, connect());
+
+    // Cancel once the instrument has been asked for the second program.
+    const auto result = runOnThread (process, [this] (midi::MidiCommunicationThread& thread) {
+        if (heardFunction (*emulator, "1C").size() >= 2)
+            thread.signalThreadShouldExit();
+    });
+
+    EXPECT_EQ (result, MidiCommunicationCanceled);
+    EXPECT_EQ (process.getStatusMessage(), localised ("MidiCommunicationCanceled"));
+    EXPECT_EQ (process.getDetailMessage(), "") << "a cancellation keeps the detail text, which was empty";
+    EXPECT_LT (heardFunction (*emulator, "1C").size(), 14) << "no request after the cancellation";
+    EXPECT_FLOAT_EQ (process.getProgress(), 0.0f);
+}
+
+TEST_F (Processes, ThreeSelectedProgramsPublishProgressInThirds)
+{
+    // Each reply comes 300 ms after its request, so every value stays long enough to be seen.
+    ASSERT_NE (startInstrument ({ "--delay", "300" }), nullptr);
+    LibraryData library;
+    ReceiveSelectedProgramProcess process ({ 7, 8, 13 }, library, connect());
+    Recorder recorder (process);
+
+    ASSERT_EQ (runOnThread (process), MidiCommunicationNoError);
+    EXPECT_EQ (recorder.progress, (std::vector<float> { 0.0f, 1.0f / 3.0f, 2.0f / 3.0f }));
+}
+
+namespace
+{
+/** The first data byte of each current program dump the emulator heard, in order. */
+std::vector<int> editBufferMarks (const ChildProgram& emulator)
+{
+    std::vector<int> marks;
+
+    for (auto& line : heardFunction (emulator, "40"))
+    {
+        const auto bytes = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("heard ", false, false), " ", "");
+        marks.push_back (bytes[8].getHexValue32()); // byte 7 leads the packed group, byte 8 is program byte 0
+    }
+
+    return marks;
+}
+} // namespace
+
+TEST_F (Processes, SelectingFiveProgramsQuicklySendsTheFirstAndThenOnlyTheFifth)
+{
+    ASSERT_NE (startInstrument ({ "--delay", "100" }), nullptr);
+    const auto connection = connect();
+    AsyncCurrentProgramTransmitter transmitter ([connection] { return connection; });
+
+    auto* current = x47263_data::CurrentProgramData::getInstance();
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    current->setHandOver (&transmitter);
+
+    for (int slot = 0; slot < 5; ++slot)
+        library.getProgram (slot).getBinary()[0] = (uint8_t) (0x10 + slot);
+
+    // The first selection is on its way (taken by the thread) before the next four come.
+    current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, 0);
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (transmitter.isPending() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+
+    for (int slot = 1; slot < 5; ++slot)
+        current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, slot);
+
+    while ((transmitter.isThreadRunning() || editBufferMarks (*emulator).size() < 2) && juce::Time::getMillisecondCounter() < end + 15000)
+        testing_support::pumpMessages (10);
+
+    EXPECT_EQ (editBufferMarks (*emulator), (std::vector<int> { 0x10, 0x14 }));
+
+    // While suspended nothing is sent, then or later.
+    transmitter.setSuspended (true);
+    current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, 2);
+    EXPECT_FALSE (transmitter.isPending());
+    transmitter.setSuspended (false);
+    current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, 3);
+
+    while ((transmitter.isThreadRunning() || editBufferMarks (*emulator).size() < 3) && juce::Time::getMillisecondCounter() < end + 30000)
+        testing_support::pumpMessages (10);
+
+    EXPECT_EQ (editBufferMarks (*emulator), (std::vector<int> { 0x10, 0x14, 0x13 }));
+    current->setHandOver (nullptr);
+}

@@ -1,0 +1,224 @@
+#include "application/CTRVResource.h"
+#include "data/LibraryData.h"
+#include "file/ProgramFiles.h"
+#include "support/JackTestServer.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::ChildProgram;
+using testing_support::PrivateJackServer;
+
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output; // standard output and error together
+};
+
+struct ZdrtoolWithInstrument : testing::Test
+{
+    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
+
+    ChildProgram* startInstrument (juce::StringArray options = {})
+    {
+        options.addArray ({ "--state", state.getFullPathName(), "--verbose" });
+        emulator = server.startEmulator ("Zundra QX", options);
+        original = loadState();
+        return emulator;
+    }
+
+    /** The emulator's slots and global data as it saved them. */
+    juce::MemoryBlock loadState() const
+    {
+        juce::MemoryBlock bytes;
+        state.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    static const uint8_t* slotIn (const juce::MemoryBlock& stateBytes, int slot)
+    {
+        return static_cast<const uint8_t*> (stateBytes.getData()) + slot * 80;
+    }
+
+    /** Runs zdrtool to its end (it is not a terminal, so progress comes as plain lines). */
+    ToolRun zdrtool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { ZDRTOOL_PATH };
+        command.addArray (arguments);
+        auto* child = server.start (command, "zdrtool-" + juce::String (++runs) + ".log");
+        ToolRun run;
+        run.exitCode = child->waitForExit (60000);
+        run.output = child->getOutput();
+        return run;
+    }
+
+    juce::File file (const juce::String& name) const { return server.file (name); }
+
+    static x47263_data::LibraryData readLibrary (const juce::File& f)
+    {
+        x47263_data::LibraryData library;
+        EXPECT_EQ (x47263_file::LibraryFileReader (&library).read (f), 0) << f.getFullPathName();
+        return library;
+    }
+
+    PrivateJackServer server;
+    juce::File state = server.file ("slots.bin");
+    ChildProgram* emulator = nullptr;
+    juce::MemoryBlock original;
+    int runs = 0;
+};
+} // namespace
+
+TEST_F (ZdrtoolWithInstrument, PortsAndScanNameTheInstrumentsEndpoints)
+{
+    ASSERT_NE (server.startEmulator ("Silent Box", { "--no-reply" }), nullptr);
+    ASSERT_NE (startInstrument(), nullptr);
+
+    const auto ports = zdrtool ({ "ports" });
+    EXPECT_EQ (ports.exitCode, 0);
+    EXPECT_TRUE (ports.output.contains ("MIDI service: JACK")) << ports.output;
+
+    for (const auto* name : { "Zundra QX - midi_out", "Silent Box - midi_out", "Zundra QX - midi_in", "Silent Box - midi_in" })
+        EXPECT_TRUE (ports.output.contains (name)) << name << "\n" << ports.output;
+
+    const auto scan = zdrtool ({ "scan" });
+    EXPECT_EQ (scan.exitCode, 0) << scan.output;
+    EXPECT_TRUE (scan.output.contains ("input:  Zundra QX - midi_out\n")) << scan.output;
+    EXPECT_TRUE (scan.output.contains ("output: Zundra QX - midi_in\n")) << scan.output;
+}
+
+TEST_F (ZdrtoolWithInstrument, ScanAndReceiveWithoutAnInstrumentFail)
+{
+    ASSERT_NE (server.startEmulator ("Cousin", { "--foreign-family" }), nullptr);
+    const auto target = file ("backup.zdrlib");
+
+    const auto scan = zdrtool ({ "scan" });
+    EXPECT_EQ (scan.exitCode, 69);
+    EXPECT_TRUE (scan.output.contains ("no instrument answered")) << scan.output;
+
+    const auto receive = zdrtool ({ "receive", target.getFullPathName() });
+    EXPECT_EQ (receive.exitCode, 69);
+    EXPECT_TRUE (receive.output.contains (localised ("ConnectionErrorNotFoundZundra"))) << receive.output;
+
+    const auto manual = zdrtool ({ "receive", target.getFullPathName(), "--in", "Nobody - out", "--out", "Nobody - in" });
+    EXPECT_EQ (manual.exitCode, 69);
+    EXPECT_TRUE (manual.output.contains (localised ("ConnectionErrorFailedToOpenPort"))) << manual.output;
+    EXPECT_FALSE (target.exists());
+}
+
+TEST_F (ZdrtoolWithInstrument, ReceiveSavesTheWholeLibraryOrMergesTheListedSlots)
+{
+    ASSERT_NE (startInstrument ({ "--channel", "9" }), nullptr);
+    const auto target = file ("backup.zdrlib");
+
+    const auto whole = zdrtool ({ "receive", target.getFullPathName() });
+    ASSERT_EQ (whole.exitCode, 0) << whole.output;
+    EXPECT_TRUE (whole.output.contains ("100% ")) << whole.output;
+    auto library = readLibrary (target);
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (std::memcmp (library.getProgram (slot).getBinary().data(), slotIn (original, slot), 80), 0) << slot;
+
+    // Change the instrument's B2 and A3, then fetch only those into the same file.
+    x47263_data::LibraryData other;
+
+    for (int slot = 0; slot < 14; ++slot)
+        other.getProgram (slot).getBinary().fill ((uint8_t) (0x20 + slot));
+
+    const auto otherFile = file ("other.zdrlib");
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&other).write (otherFile), 0);
+    ASSERT_EQ (zdrtool ({ "send", otherFile.getFullPathName(), "--slots", "B2,A3" }).exitCode, 0);
+
+    const auto some = zdrtool ({ "receive", target.getFullPathName(), "--slots", "b2,A3" });
+    ASSERT_EQ (some.exitCode, 0) << some.output;
+    const auto merged = readLibrary (target);
+
+    for (int slot = 0; slot < 14; ++slot)
+    {
+        const bool listed = slot == 8 || slot == 2;
+        EXPECT_EQ (merged.getProgram (slot).getBinary(), listed ? other.getProgram (slot).getBinary() : library.getProgram (slot).getBinary()) << slot;
+    }
+}
+
+TEST_F (ZdrtoolWithInstrument, SendWritesTheLibraryAndRewritesTheGlobalData)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+    x47263_data::LibraryData library;
+
+    for (int slot = 0; slot < 14; ++slot)
+        for (size_t i = 0; i < 80; ++i)
+            library.getProgram (slot).getBinary()[i] = (uint8_t) (slot * 11 + i * 3);
+
+    const auto source = file ("mine.zdrlib");
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (source), 0);
+
+    const auto sent = zdrtool ({ "send", source.getFullPathName(), "--in", "Zundra QX - midi_out", "--out", "Zundra QX - midi_in" });
+    ASSERT_EQ (sent.exitCode, 0) << sent.output;
+
+    const auto heard = emulator->getOutput();
+    EXPECT_TRUE (heard.contains ("heard F0 7D 30 00 02 45 0E F7")) << "global dump request";
+    EXPECT_TRUE (heard.contains ("heard F0 7D 30 00 02 45 51 ")) << "global dump";
+
+    emulator->stop();
+    const auto after = loadState();
+    ASSERT_EQ (after.getSize(), original.getSize());
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (std::memcmp (slotIn (after, slot), library.getProgram (slot).getBinary().data(), 80), 0) << slot;
+
+    EXPECT_EQ (std::memcmp (slotIn (after, 14), slotIn (original, 14), 48), 0) << "global data unchanged";
+}
+
+TEST_F (ZdrtoolWithInstrument, AFailedOrCancelledReceptionLeavesTheFileAsItWas)
+{
+    const auto target = file ("kept.zdrlib");
+    x47263_data::LibraryData kept;
+    kept.getProgram (0).getInformation().Programmer = "keep me";
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&kept).write (target), 0);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (target.loadFileAsData (before));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray emulatorOptions;
+        bool interrupt;
+        int exitCode;
+        const char* statusKey;
+    };
+
+    const Case cases[] {
+        { "silent instrument", { "--no-reply" }, false, 103, "MidiCommunicationErrorTimeout" },
+        { "refused program A4", { "--nak-program", "3" }, false, 105, "MidiCommunicationErrorReceiveNakOnReceive" },
+        { "Ctrl-C during the reception", { "--delay", "200" }, true, 101, "MidiCommunicationCanceled" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* instrument = server.startEmulator ("Zundra QX", c.emulatorOptions);
+        ASSERT_NE (instrument, nullptr) << c.name;
+        auto* tool = server.start ({ ZDRTOOL_PATH, "receive", target.getFullPathName(), "--in", "Zundra QX - midi_out", "--out", "Zundra QX - midi_in" },
+                                   juce::String ("receive-") + c.name + ".log");
+
+        if (c.interrupt)
+        {
+            // Interrupt once the process has begun (its first progress line is out).
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+            while (! tool->getOutput().contains ("0% ") && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (10);
+
+            tool->interrupt();
+        }
+
+        EXPECT_EQ (tool->waitForExit (30000), c.exitCode) << c.name << "\n" << tool->getOutput();
+        EXPECT_TRUE (tool->getOutput().contains (localised (c.statusKey))) << c.name << "\n" << tool->getOutput();
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (target.loadFileAsData (after));
+        EXPECT_EQ (after, before) << c.name;
+        EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0) << c.name;
+        instrument->stop();
+    }
+}
