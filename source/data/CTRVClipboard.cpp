@@ -91,8 +91,9 @@ public:
         wake();
         worker.join();
 
-        ::close (wakePipe[0]);
-        ::close (wakePipe[1]);
+        for (auto fd : wakePipe)
+            if (fd >= 0)
+                ::close (fd);
 
         // Destroying the window gives up the selection, if we still hold it.
         XDestroyWindow (display, window);
@@ -452,21 +453,17 @@ private:
         wake();
 
         // The time-out runs from the last sign of life, so a large value arriving in pieces
-        // is not cut off while an owner that stopped answering is given up on.
-        for (;;)
+        // is not cut off while an owner that stopped answering is given up on; an owner that
+        // trickles pieces for ever is given up on as well.
+        const auto giveUpAt = std::chrono::steady_clock::now() + 10 * replyTimeout;
+
+        while (conversionPending)
         {
             const auto progressBefore = conversionProgress;
+            const bool lively = changed.wait_for (guard, replyTimeout, [&] { return ! conversionPending || conversionProgress != progressBefore; });
 
-            if (changed.wait_for (guard, replyTimeout, [&] { return ! conversionPending || conversionProgress != progressBefore; }))
-            {
-                if (! conversionPending)
-                    break;
-
-                continue;
-            }
-
-            conversionPending = false;
-            break;
+            if (! lively || std::chrono::steady_clock::now() > giveUpAt)
+                conversionPending = false;
         }
 
         return std::move (conversionReply);
