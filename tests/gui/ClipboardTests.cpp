@@ -48,11 +48,20 @@ struct XclipOwner
         pid = testing_support::spawnProcess (arguments, content.getFullPathName().toStdString());
     }
 
-    ~XclipOwner() { testing_support::endProcess (pid); }
+    ~XclipOwner()
+    {
+        if (! ended)
+            testing_support::endProcess (pid);
+    }
 
-    bool hasEnded() const { return ::waitpid (pid, nullptr, WNOHANG) == pid; }
+    bool hasEnded()
+    {
+        ended = ended || ::waitpid (pid, nullptr, WNOHANG) == pid;
+        return ended;
+    }
 
     pid_t pid = -1;
+    bool ended = false;
 };
 
 ProgramData makeProgram (const juce::String& author, const juce::String& comment, juce::uint8 seed)

@@ -53,11 +53,25 @@ inline void endProcess (pid_t pid)
     if (pid <= 0)
         return;
 
-    ::kill (pid, SIGCONT);
-    ::kill (pid, SIGTERM);
+    ::kill (pid, SIGKILL);
     ::waitpid (pid, nullptr, 0);
 }
 
+/** Polls a condition until it holds or the time-out passes; returns whether it held. */
+inline bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return true;
+}
 /** Runs a program to its end and returns what it wrote on standard output; nothing when it
     failed or did not finish within the time-out (it is then killed). */
 inline std::optional<std::string> runForOutput (const std::vector<std::string>& arguments,
@@ -98,14 +112,14 @@ inline std::optional<std::string> runForOutput (const std::vector<std::string>& 
 
     ::close (pipeFds[0]);
 
-    if (! ended)
+    int status = 0;
+    const bool exited = ended && waitUntil ([&] { return ::waitpid (pid, &status, WNOHANG) == pid; }, timeout);
+
+    if (! exited)
     {
         endProcess (pid);
         return {};
     }
-
-    int status = 0;
-    ::waitpid (pid, &status, 0);
 
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return {};
@@ -113,19 +127,4 @@ inline std::optional<std::string> runForOutput (const std::vector<std::string>& 
     return output;
 }
 
-/** Polls a condition until it holds or the time-out passes; returns whether it held. */
-inline bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-
-    return true;
-}
 } // namespace testing_support
