@@ -1,4 +1,5 @@
 #include "application/ApplicationStartupProcess.h"
+#include "application/PreferencesData.h"
 
 namespace x47263_application
 {
@@ -21,7 +22,9 @@ void ApplicationStartupProcess::handleAsyncUpdate()
     if (startupCompleted)
         return;
 
-    // Receiving the library (command 15) joins here once the commands exist.
+    if (! documentOpenedAtLaunch && x47263_preferences::PreferencesData::getInstance()->getBool ("AutoReceive", true)
+        && libraryReceiver != nullptr)
+        libraryReceiver();
 
     startupCompleted = true;
 }

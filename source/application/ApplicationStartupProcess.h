@@ -30,6 +30,10 @@ public:
             documentOpener (document);
     }
 
+    /** Receives the instrument's library once after the first device search; the application
+        installs the receive command here. */
+    std::function<void()> libraryReceiver;
+
     bool documentOpenedAtLaunch = false;
     bool startupCompleted = false;
 };

@@ -33,6 +33,9 @@
 zundraLibrarianApplication::zundraLibrarianApplication()
 {
     startupProcess.documentOpener = x47263_application::openCommandLineDocument;
+    startupProcess.libraryReceiver = [] {
+        x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().invokeDirectly (x47263_menu::midiReceiveLibrary, false);
+    };
 }
 
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;

@@ -13,6 +13,9 @@
 #include "file/FileReaderWriter.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "data/CTRVClipboard.h"
+#include "midi/MidiCommunicationManager.h"
+#include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
 #include "tools/DebugWindow.h"
 #include "ui/PresetInformationEditComponent.h"
@@ -221,6 +224,90 @@ bool runEditClear()
     return true;
 }
 
+bool runEditCut()
+{
+    const int slot = x47263_application::getFirstSelectedProgram();
+    return slot >= 0 && x47263_data::cutProgramToClipboard (slot);
+}
+
+bool runEditCopy()
+{
+    const int slot = x47263_application::getFirstSelectedProgram();
+    return slot >= 0 && x47263_data::copyProgramToClipboard (slot);
+}
+
+bool runEditPaste()
+{
+    const int slot = x47263_application::getFirstSelectedProgram();
+    return slot >= 0 && x47263_data::pasteProgramFromClipboard (slot);
+}
+
+bool runMidiReceiveLibrary()
+{
+    x47263_data::LibraryData received;
+    int result;
+    {
+        x47263_midi::ScopedTransmissionSuspension busy;
+        x47263_midi::ReceiveLibraryProcess process (received);
+        result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    }
+
+    if (result == 0)
+    {
+        undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
+        undoManager()->perform (new x47263_action::SetLibraryDataAction (received));
+        announceDataChange();
+    }
+
+    return true;
+}
+
+bool runMidiWriteLibrary()
+{
+    if (! ui::confirmWrite())
+        return true;
+
+    x47263_midi::ScopedTransmissionSuspension busy;
+    x47263_midi::WriteLibraryProcess process (library());
+    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    return true;
+}
+
+bool runMidiReceiveProgram()
+{
+    const auto slots = selection();
+    x47263_data::LibraryData received;
+    int result;
+    {
+        x47263_midi::ScopedTransmissionSuspension busy;
+        x47263_midi::ReceiveSelectedProgramProcess process (slots, received);
+        result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    }
+
+    if (result == 0)
+    {
+        undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveSelectedPrograms);
+
+        for (auto slot : slots)
+            undoManager()->perform (new x47263_action::SetProgramDataAction (slot, received.getProgram (slot)));
+
+        announceDataChange();
+    }
+
+    return true;
+}
+
+bool runMidiWriteProgram()
+{
+    if (! ui::confirmWrite())
+        return true;
+
+    x47263_midi::ScopedTransmissionSuspension busy;
+    x47263_midi::WriteSelectedProgramProcess process (selection(), library());
+    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    return true;
+}
+
 bool runOptionAbout()
 {
     ui::ScopedModalDialog modal;
@@ -316,7 +403,14 @@ bool ApplicationMenuCommands::performCommand (int id)
         case fileExit: return runFileExit();
         case editUndo: return runEditUndo();
         case editRedo: return runEditRedo();
+        case editCut: return runEditCut();
+        case editCopy: return runEditCopy();
+        case editPaste: return runEditPaste();
         case editClear: return runEditClear();
+        case midiReceiveLibrary: return runMidiReceiveLibrary();
+        case midiWriteLibrary: return runMidiWriteLibrary();
+        case midiReceiveProgram: return runMidiReceiveProgram();
+        case midiWriteProgram: return runMidiWriteProgram();
         case optionPreferences: return PreferencesEditComponent::showDialog();
         case optionAbout: return runOptionAbout();
         case optionInit: return runOptionInit();
