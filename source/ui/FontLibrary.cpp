@@ -73,7 +73,9 @@ void FontLibrary::registerNamedFonts()
 
 juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bool japanese)
 {
-    static const juce::StringArray cjk { "Noto Sans CJK JP", "IPAGothic", "IPAPGothic", "TakaoPGothic", "VL Gothic" };
+    // Proportional faces first: they set Latin letters naturally and keep the menu titles
+    // within their fixed widths.
+    static const juce::StringArray cjk { "Noto Sans CJK JP", "IPAPGothic", "TakaoPGothic", "IPAGothic", "VL Gothic" };
     // Liberation Sans has the metrics of the preferred typeface, so texts fit where it would.
     static const juce::StringArray latin { "Liberation Sans", "DejaVu Sans", "Noto Sans", "FreeSans" };
 

@@ -34,6 +34,11 @@ HeaderComponent::HeaderComponent()
     const auto down = image (ZundraImages::header_button_down_png, ZundraImages::header_button_down_pngSize);
     auto& commands = x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager();
 
+    // The button texts are the same in every language; a Latin face keeps "RECEIVE ALL"
+    // whole where a CJK face's wider letters would shorten it.
+    auto headerFont = ui::FontLibrary::getInstance()->getFont ("HeaderButton");
+    headerFont.setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), false));
+
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         const auto& spec = buttonSpecs[i];
@@ -42,7 +47,7 @@ HeaderComponent::HeaderComponent()
         button->setButtonText (spec.text);
         button->setImages (false, true, true, normal, 1.0f, {}, over, 1.0f, juce::Colour (0x25333333), down, 1.0f,
                            juce::Colour (spec.pressedOverlay).withAlpha ((juce::uint8) 66));
-        button->setTextFont (ui::FontLibrary::getInstance()->getFont ("HeaderButton"));
+        button->setTextFont (headerFont);
         button->setTextColour (juce::Colour (spec.textColour));
         button->setCommandToTrigger (&commands, spec.command, false);
         addAndMakeVisible (*button);

@@ -71,6 +71,7 @@ TEST (FontLibrary, TypefaceChoice)
 {
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "Arial Unicode MS", "IPAGothic" }, true), "Arial Unicode MS");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "IPAGothic" }, true), "IPAGothic");
+    EXPECT_EQ (FontLibrary::chooseTypeface ({ "IPAGothic", "IPAPGothic" }, true), "IPAPGothic");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "IPAGothic" }, false), "DejaVu Sans");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "Liberation Sans" }, false), "Liberation Sans");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "IPAGothic" }, false), "IPAGothic");
