@@ -157,10 +157,7 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
 
 void PreferencesEditComponent::finish (int result)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-    else
-        exitModalState (result);
+    ui::endDialog (*this, result);
 }
 
 bool PreferencesEditComponent::showDialog()

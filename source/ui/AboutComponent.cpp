@@ -1,4 +1,5 @@
 #include "ui/AboutComponent.h"
+#include "ui/DialogWindows.h"
 #include "application/ApplicationInfo.h"
 #include "ZundraImages.h"
 
@@ -25,8 +26,5 @@ void AboutComponent::paint (juce::Graphics& g)
 
 void AboutComponent::mouseUp (const juce::MouseEvent&)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (0);
-    else
-        exitModalState (0);
+    ui::endDialog (*this, 0);
 }

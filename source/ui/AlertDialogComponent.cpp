@@ -1,4 +1,5 @@
 #include "ui/AlertDialogComponent.h"
+#include "ui/DialogWindows.h"
 #include "application/CTRVResource.h"
 #include "ui/FontLibrary.h"
 
@@ -107,8 +108,5 @@ void AlertDialogComponent::buttonClicked (juce::Button* button)
 {
     const int result = button == &yesButton ? 1 : (button == &noButton ? 2 : 0);
 
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-    else
-        exitModalState (result);
+    ui::endDialog (*this, result);
 }

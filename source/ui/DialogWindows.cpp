@@ -24,6 +24,14 @@ int runModalDialogTitled (juce::Component& content, const juce::String& title)
 }
 } // namespace
 
+void endDialog (juce::Component& content, int result)
+{
+    if (auto* window = content.findParentComponentOfClass<juce::DialogWindow>())
+        window->exitModalState (result);
+    else
+        content.exitModalState (result);
+}
+
 int runModalDialog (juce::Component& content, const juce::String& titleKey)
 {
     return runModalDialogTitled (content, localised (titleKey));

@@ -9,6 +9,9 @@ namespace ui
     caller brackets it with the modal dialog state. */
 int runModalDialog (juce::Component& content, const juce::String& titleKey);
 
+/** Ends the modal dialog window that shows a content component, with a result. */
+void endDialog (juce::Component& content, int result);
+
 /** A message with an OK button; nothing is shown while another modal dialog is open. */
 void showAlert (const juce::String& title, const juce::String& message);
 

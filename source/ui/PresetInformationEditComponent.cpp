@@ -1,4 +1,5 @@
 #include "ui/PresetInformationEditComponent.h"
+#include "ui/DialogWindows.h"
 
 PresetInformationEditComponent::PresetInformationEditComponent()
 {
@@ -96,8 +97,5 @@ void PresetInformationEditComponent::buttonClicked (juce::Button* button)
 
 void PresetInformationEditComponent::finish (int result)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-    else
-        exitModalState (result);
+    ui::endDialog (*this, result);
 }

@@ -1,4 +1,5 @@
 #include "ui/WriteWarningComponent.h"
+#include "ui/DialogWindows.h"
 #include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ui/FontLibrary.h"
@@ -74,8 +75,5 @@ void WriteWarningComponent::buttonClicked (juce::Button* button)
 
 void WriteWarningComponent::finish (int result)
 {
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->exitModalState (result);
-    else
-        exitModalState (result);
+    ui::endDialog (*this, result);
 }
