@@ -46,7 +46,7 @@ TEST_F (DialogTest, AlertLayoutsByKind)
 
     for (const auto& c : cases)
     {
-        AlertDialogComponent dialog (c.kind, "The file could not be read.");
+        AlertDialogComponent dialog (c.kind, "The file could not be read. It may be missing or damaged.");
         const int textHeight = dialog.getTextHeight();
         EXPECT_GT (textHeight, 0);
         EXPECT_EQ (dialog.getWidth(), 420);
