@@ -6,7 +6,7 @@
 
 namespace
 {
-struct ButtonSpec
+struct ButtonLayout
 {
     const char* text;
     int fromRight; // x = header width - this
@@ -16,7 +16,7 @@ struct ButtonSpec
     juce::uint32 pressedOverlay; // RGB; drawn at alpha 66
 };
 
-constexpr ButtonSpec buttonSpecs[HeaderComponent::numButtons] = {
+constexpr ButtonLayout buttonLayouts[HeaderComponent::numButtons] = {
     { "SEND ALL", 219, 16, x47263_menu::midiWriteLibrary, 0xff7fffd4, 0x005144 },
     { "SEND", 219, 48, x47263_menu::midiWriteProgram, 0xff7fffd4, 0x005144 },
     { "RECEIVE", 107, 48, x47263_menu::midiReceiveProgram, 0xffffa07a, 0xff2200 },
@@ -41,15 +41,15 @@ HeaderComponent::HeaderComponent()
 
     for (size_t i = 0; i < buttons.size(); ++i)
     {
-        const auto& spec = buttonSpecs[i];
+        const auto& layout = buttonLayouts[i];
         auto button = std::make_unique<ui::ImageTextButton>();
         button->setName ("new button");
-        button->setButtonText (spec.text);
+        button->setButtonText (layout.text);
         button->setImages (false, true, true, normal, 1.0f, {}, over, 1.0f, juce::Colour (0x25333333), down, 1.0f,
-                           juce::Colour (spec.pressedOverlay).withAlpha ((juce::uint8) 66));
+                           juce::Colour (layout.pressedOverlay).withAlpha ((juce::uint8) 66));
         button->setTextFont (headerFont);
-        button->setTextColour (juce::Colour (spec.textColour));
-        button->setCommandToTrigger (&commands, spec.command, false);
+        button->setTextColour (juce::Colour (layout.textColour));
+        button->setCommandToTrigger (&commands, layout.command, false);
         addAndMakeVisible (*button);
         buttons[i] = std::move (button);
     }
@@ -77,5 +77,5 @@ void HeaderComponent::paint (juce::Graphics& g)
 void HeaderComponent::resized()
 {
     for (size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->setBounds (getWidth() - buttonSpecs[i].fromRight, buttonSpecs[i].y, 95, 29);
+        buttons[i]->setBounds (getWidth() - buttonLayouts[i].fromRight, buttonLayouts[i].y, 95, 29);
 }
