@@ -3,7 +3,6 @@
 reorder by dragging, undo, copy and paste, save, receive from and send to the instrument, and
 change the row height in the preferences. Every step is checked in what it leaves behind: the
 files read back with zdrtool, the emulator's saved state, the window title, the preferences."""
-import shutil
 import subprocess
 import unittest
 
