@@ -73,8 +73,14 @@ class Session:
                 + "</PreferencesData>")
         self.app.start()
         self.desktop = Desktop(self.app, self.screenshots)
+        # Runs before the kill above: what the screen showed when the test ended.
+        self.test.addCleanup(self._last_screenshot)
         self.window = self.desktop.wait_for_window(APPLICATION_NAME, exact=False)
         return self.window
+
+    def _last_screenshot(self):
+        if self.app.process.poll() is None:
+            self.screenshot("last")
 
     def screenshot(self, name):
         return self.desktop.screenshot(f"{self.test.id().split('.')[-1]}-{name}")

@@ -168,11 +168,19 @@ class EndToEnd(unittest.TestCase):
         wait_until(lambda: '<ProgramListHeight Value="40"/>' in preferences_file.read_text(), 30,
                    message="the row height in the preferences file")
 
-        # The table now has 40-pixel rows: the sixth row is where 40-pixel rows put it.
-        self.select(5, row_height=40)
-        s.desktop.key(self.window, "ctrl+c")
-        wait_until(lambda: expected_instrument[5].encode() in clipboard_program(), 30,
-                   message=f"'{expected_instrument[5]}' on the clipboard")
+        # The table takes the new height when the preference change reaches it (a notification
+        # later on the message thread); from then on the sixth row is where 40-pixel rows put
+        # it. Select and copy there until the clipboard shows that row's program.
+        for _ in range(20):
+            self.select(5, row_height=40)
+            s.desktop.key(self.window, "ctrl+c")
+            try:
+                wait_until(lambda: expected_instrument[5].encode() in clipboard_program(), 3,
+                           message=f"'{expected_instrument[5]}' on the clipboard")
+                break
+            except AssertionError:
+                continue
+        self.assertIn(expected_instrument[5].encode(), clipboard_program())
         s.screenshot("9-tall-rows")
 
         s.quit()
