@@ -50,6 +50,13 @@ DraggableTableListBox::DraggableTableListBox (const juce::String& name, juce::Ta
 DraggableTableListBox::~DraggableTableListBox()
 {
     stopTimer();
+
+    // The rows go with the list box's own destructor, after the table part that serves as
+    // their model is gone. A row that holds the keyboard focus then asks that model about
+    // itself while its accessibility handler lets go of the focus (a pure virtual call), so
+    // the focus leaves the table while the table is still whole.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
 }
 
 bool DraggableTableListBox::isInterestedInDragSource (const SourceDetails& details)

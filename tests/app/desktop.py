@@ -1,0 +1,134 @@
+"""Drives the program's windows with real X input events through xdotool, as a user would.
+
+Under Xvfb there is no window manager: windows have no frames, a window's position is the
+position of its content, and focus goes where XSetInputFocus puts it. Every step polls for
+its outcome instead of sleeping for a fixed time."""
+import pathlib
+import subprocess
+import time
+
+from instrument import wait_until
+
+
+def xdotool(*args, check=True, timeout=30):
+    result = subprocess.run(["xdotool", *[str(a) for a in args]], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True, timeout=timeout)
+    if check and result.returncode != 0:
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr}")
+    return result.stdout
+
+
+class Desktop:
+    """The windows of one running program (found by its process id)."""
+
+    def __init__(self, app, screenshot_folder):
+        self.app = app
+        self.screenshot_folder = pathlib.Path(screenshot_folder)
+        self.screenshot_folder.mkdir(parents=True, exist_ok=True)
+
+    # -- windows ---------------------------------------------------------------------------
+    def visible_windows(self):
+        """(id, title) of every visible window of the program."""
+        found = xdotool("search", "--all", "--onlyvisible", "--pid", self.app.process.pid, "--name", ".*",
+                        check=False).split()
+        windows = []
+        for window in found:
+            name = subprocess.run(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True, timeout=30)
+            if name.returncode == 0:
+                windows.append((window, name.stdout.rstrip("\n")))
+        return windows
+
+    def wait_for_window(self, title, timeout=60, exact=True):
+        """The id of a visible window whose title is (or, not exact, contains) the text."""
+        def find():
+            self._check_running()
+            for window, name in self.visible_windows():
+                if name == title or (not exact and title in name):
+                    return window
+            return None
+        return wait_until(find, timeout, interval=0.2, message=f"a window titled '{title}'")
+
+    def wait_for_window_gone(self, window, timeout=60):
+        def gone():
+            self._check_running()
+            return all(w != window for w, _ in self.visible_windows())
+        wait_until(gone, timeout, interval=0.2, message=f"window {window} to close")
+
+    def wait_for_only_window(self, main_window, timeout=120):
+        """Waits until the main window is the program's only visible window (dialogs closed)."""
+        def alone():
+            self._check_running()
+            # Untitled windows (a tooltip) do not count as dialogs.
+            return [w for w, name in self.visible_windows() if name] == [main_window]
+        wait_until(alone, timeout, interval=0.2,
+                   message=f"the dialogs to close (open: {self.visible_windows()})")
+
+    def title(self, window):
+        return xdotool("getwindowname", window).rstrip("\n")
+
+    def wait_for_title(self, window, title, timeout=60):
+        wait_until(lambda: self._check_running() or self.title(window) == title, timeout, interval=0.1,
+                   message=f"the title '{title}' (now '{self.title(window)}')")
+
+    def geometry(self, window):
+        """x, y, width, height of the window's content on the screen."""
+        values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def _check_running(self):
+        if self.app.process.poll() is not None:
+            raise AssertionError(f"the program ended with {self.app.process.returncode}: {self.app.read_stderr()}")
+        return False
+
+    # -- input -----------------------------------------------------------------------------
+    def focus(self, window, attempts=20):
+        """Gives the window the keyboard focus, trying again while the server has not moved it."""
+        for _ in range(attempts):
+            xdotool("windowfocus", "--sync", window, check=False, timeout=10)
+            if xdotool("getwindowfocus", check=False).strip() == str(window):
+                return
+            time.sleep(0.2)
+        raise AssertionError(f"window {window} never took the keyboard focus")
+
+    def key(self, window, *keys):
+        self.focus(window)
+        xdotool("key", "--clearmodifiers", "--delay", 60, *keys)
+
+    def type_text(self, window, text):
+        self.focus(window)
+        xdotool("type", "--clearmodifiers", "--delay", 40, text)
+
+    def move(self, window, x, y):
+        """Moves the pointer to (x, y) in the window's content."""
+        left, top, _, _ = self.geometry(window)
+        xdotool("mousemove", "--sync", left + x, top + y)
+
+    def click(self, window, x, y, repeat=1):
+        self.move(window, x, y)
+        xdotool("click", "--repeat", repeat, "--delay", 80, 1)
+
+    def drag(self, window, start, end, modifier=None, steps=12):
+        """Presses the left button at start, moves in small steps to end and releases there."""
+        self.move(window, *start)
+        if modifier:
+            xdotool("keydown", modifier)
+        try:
+            xdotool("mousedown", 1)
+            time.sleep(0.1)
+            for i in range(1, steps + 1):
+                x = start[0] + (end[0] - start[0]) * i // steps
+                y = start[1] + (end[1] - start[1]) * i // steps
+                self.move(window, x, y)
+                time.sleep(0.05)
+            time.sleep(0.2)
+            xdotool("mouseup", 1)
+        finally:
+            if modifier:
+                xdotool("keyup", modifier)
+
+    # -- pictures --------------------------------------------------------------------------
+    def screenshot(self, name):
+        path = self.screenshot_folder / f"{name}.png"
+        subprocess.run(f"xwd -root -silent | convert xwd:- '{path}'", shell=True, check=True, timeout=60)
+        return path

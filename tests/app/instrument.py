@@ -1,0 +1,191 @@
+"""A private JACK server with the instrument emulator on it, for tests that run the real program
+against an instrument. Nothing here touches a JACK server the user may have running."""
+import itertools
+import os
+import pathlib
+import re
+import signal
+import subprocess
+import tempfile
+import time
+
+PROGRAM_SIZE = 80
+NUM_SLOTS = 14
+GLOBAL_SIZE = 48
+NAME_OFFSET = 16
+NAME_SIZE = 16
+
+_counter = itertools.count(1)
+
+
+def wait_until(condition, timeout, interval=0.1, message="condition"):
+    """Polls until condition() gives a true value, which it returns; fails after timeout seconds."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.time() >= deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {message}")
+        time.sleep(interval)
+
+
+def slot_name(slot):
+    return ("A" if slot < 7 else "B") + str(slot % 7 + 1)
+
+
+def program_name(program):
+    """The name field as the librarian shows it: bytes with the top bit set end the text, as does a zero."""
+    text = ""
+    for byte in program[NAME_OFFSET:NAME_OFFSET + NAME_SIZE]:
+        if byte == 0 or byte >= 0x80:
+            break
+        text += chr(byte)
+    return text
+
+
+def state_names(state_bytes):
+    """The 14 program names held by an emulator state file."""
+    assert len(state_bytes) == NUM_SLOTS * PROGRAM_SIZE + GLOBAL_SIZE, len(state_bytes)
+    return [program_name(state_bytes[s * PROGRAM_SIZE:(s + 1) * PROGRAM_SIZE]) for s in range(NUM_SLOTS)]
+
+
+def state_program(state_bytes, slot):
+    return state_bytes[slot * PROGRAM_SIZE:(slot + 1) * PROGRAM_SIZE]
+
+
+class JackServer:
+    """jackd with the dummy driver under a name of its own; synchronous mode so that a client
+    that misses a cycle on a loaded machine delays the graph instead of losing MIDI events."""
+
+    def __init__(self, folder):
+        self.folder = pathlib.Path(folder)
+        self.name = f"zundra-app-test-{os.getpid()}-{next(_counter)}"
+        self.environment = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1",
+                                JACK_NO_AUDIO_RESERVATION="1")
+        self.process = None
+        self.children = []
+
+    def start(self, timeout=30):
+        self.log = open(self.folder / "jackd.log", "wb")
+        self.process = subprocess.Popen(["jackd", "-S", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
+                                        env=self.environment, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_until(self._answers, timeout, interval=0.2, message=f"JACK server {self.name}")
+        return self
+
+    def _answers(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"jackd ended: {(self.folder / 'jackd.log').read_text(errors='replace')}")
+        return subprocess.run(["jack_lsp"], env=self.environment, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=20).returncode == 0
+
+    def ports(self):
+        return subprocess.run(["jack_lsp"], env=self.environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, timeout=20).stdout.splitlines()
+
+    def connections(self):
+        return subprocess.run(["jack_lsp", "-c"], env=self.environment, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, timeout=20).stdout
+
+    def stop(self):
+        for child in reversed(self.children):
+            child.stop()
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process:
+            self.log.close()
+
+
+class Emulator:
+    """zundra-emulator on a JackServer, printing what it hears and says."""
+
+    HEARD = re.compile(r"^heard ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
+
+    def __init__(self, executable, server, state_file, name="Zundra QX", options=()):
+        self.executable = executable
+        self.server = server
+        self.state_file = pathlib.Path(state_file)
+        self.name = name
+        self.options = list(options)
+        self.log_path = server.folder / f"emulator-{next(_counter)}.log"
+        self.process = None
+
+    def start(self, timeout=30):
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen([self.executable, "--name", self.name, "--state", str(self.state_file),
+                                         "--verbose", *self.options],
+                                        env=self.server.environment, stdout=self.log, stderr=subprocess.STDOUT)
+        self.server.children.append(self)
+        wait_until(self._ready, timeout, message="the emulator to be ready")
+        return self
+
+    def _ready(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the emulator ended: {self.output()}")
+        return "ready " in self.output()
+
+    def output(self):
+        return self.log_path.read_text(errors="replace")
+
+    def heard(self):
+        """Every message the emulator heard, as lists of byte values, in order."""
+        return [[int(b, 16) for b in m.split()] for m in self.HEARD.findall(self.output())]
+
+    def heard_function(self, function):
+        """Messages heard for the instrument (F0 7D 3n 00 02 45 ...) with the given function byte."""
+        return [m for m in self.heard()
+                if len(m) >= 8 and m[1] == 0x7D and m[2] & 0xF0 == 0x30 and m[4:6] == [0x02, 0x45] and m[6] == function]
+
+    def program_dump_requests(self):
+        """The program numbers of every program dump request heard, in order."""
+        return [m[7] | (m[8] << 7) for m in self.heard_function(0x1C)]
+
+    def program_dumps_heard(self):
+        return [m[7] | (m[8] << 7) for m in self.heard_function(0x4C)]
+
+    def device_searches(self):
+        return [m for m in self.heard() if len(m) == 6 and m[1] == 0x7D and m[2] == 0x50 and m[3] == 0x00]
+
+    def state(self):
+        return self.state_file.read_bytes()
+
+    def stop(self):
+        """Stops the emulator, which saves its state as it goes."""
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process and not self.log.closed:
+            self.log.close()
+
+
+def make_demo_state(script, path):
+    subprocess.run(["python3", str(script), str(path)], check=True, timeout=60)
+    return pathlib.Path(path)
+
+
+def zdrtool_list(zdrtool, library):
+    """The rows of `zdrtool list` as (slot, name, author) tuples."""
+    result = subprocess.run([zdrtool, "list", str(library)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            text=True, timeout=60)
+    if result.returncode != 0:
+        raise AssertionError(f"zdrtool list {library} failed ({result.returncode}): {result.stderr}")
+    lines = result.stdout.splitlines()
+    assert lines[0].startswith("Slot  Name"), lines
+    return [(line[0:6].strip(), line[6:24].rstrip(), line[56:].strip()) for line in lines[1:]]
+
+
+def zdrtool_names(zdrtool, library):
+    return [name for _, name, _ in zdrtool_list(zdrtool, library)]
+
+
+def temporary_folder(prefix):
+    return pathlib.Path(tempfile.mkdtemp(prefix=prefix))
