@@ -9,14 +9,22 @@ public:
     /** A deleted instance is forgotten, so nothing reaches it through a stale pointer. */
     virtual ~Singleton()
     {
-        if (instance == static_cast<T*> (this))
+        // Compared as the base, whose address was kept while the object was whole: T's own
+        // part is already gone here.
+        if (this == instanceBase)
+        {
             instance = nullptr;
+            instanceBase = nullptr;
+        }
     }
 
     static T* getInstance()
     {
         if (instance == nullptr)
+        {
             instance = new T();
+            instanceBase = instance;
+        }
 
         return instance;
     }
@@ -27,4 +35,5 @@ public:
 
 private:
     static inline T* instance = nullptr;
+    static inline const Singleton* instanceBase = nullptr;
 };

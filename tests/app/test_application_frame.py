@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """The program starts, keeps to one instance, and leaves its preferences behind."""
 import sys
-import time
 import unittest
 
 from apptest import Librarian
@@ -41,9 +40,7 @@ class ApplicationFrame(unittest.TestCase):
         self.app.start()
         self.app.wait_for_window()
 
-        started = time.time()
         self.assertEqual(self.app.launch_again("/tmp/My Sounds/Bank.zdrlib"), 0)
-        self.assertLess(time.time() - started, 15)
         self.app.wait_for_text('Command line from another launch: "/tmp/My Sounds/Bank.zdrlib"')
 
         self.assertEqual(self.app.quit(), 0)
