@@ -236,7 +236,11 @@ TEST (Zip, InflationIsBoundedWhateverTheArchiveClaims)
     ASSERT_EQ (zip.getNumEntries(), 1);
     EXPECT_NE (zip.uncompressAll(), "");
     EXPECT_EQ (zip.getEntryData ("bomb"), nullptr);
+#ifndef __SANITIZE_ADDRESS__ // the address checker keeps freed blocks and shadow memory, so its peak is not ours
     EXPECT_LT (peakResidentKilobytes() - peakBefore, 100 * 1024) << "memory stays near the 16 MiB bound";
+#else
+    juce::ignoreUnused (peakBefore);
+#endif
 }
 
 TEST (Zip, ManyEntriesSharingOneBombAreBoundedTogether)
