@@ -194,8 +194,7 @@ TEST_F (OnJack, FaultModesOfTheEmulator)
         auto manager = connectToInstrument();
         auto* port = manager->getPort();
 
-        DeviceInquiry inquiry (port, zundraFamilyCode);
-        EXPECT_EQ (inquiry.execute(), c.inquiry) << c.name;
+        EXPECT_EQ (DeviceInquiry (port, zundraFamilyCode).execute(), c.inquiry) << c.name;
 
         EXPECT_EQ (ProgramDataReceiver (0, port, zundraFamilyCode).execute (3), c.receive3) << c.name;
         EXPECT_EQ (ProgramDataTransmitter (0, port, zundraFamilyCode).execute (3, x47263_data::getInitialProgram()), c.write3) << c.name;
