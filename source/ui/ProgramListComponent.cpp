@@ -1,4 +1,5 @@
 #include "ui/ProgramListComponent.h"
+#include "ui/ProgramListItemComponents.h"
 #include "application/ApplicationUndoManager.h"
 #include "application/DocumentOperations.h"
 #include "application/PreferencesData.h"
@@ -53,7 +54,7 @@ ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui:
     ui::SelectedProgramStatus::getInstance()->addListener (this);
     setName ("Program List");
 
-    setRowHeight (x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25));
+    setRowHeight (programListRowHeight());
     table->setHeaderHeight (28);
     table->setColour (juce::ListBox::backgroundColourId, juce::Colours::black);
 }

@@ -4,14 +4,11 @@
 #include "data/DataChangeBroadcaster.h"
 #include "data/EditActions.h"
 
-namespace
-{
-int rowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
-} // namespace
+int programListRowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
 
 ProgramListItemLabel::ProgramListItemLabel()
 {
-    setSize (220, rowHeight());
+    setSize (220, programListRowHeight());
     setColour (juce::Label::textColourId, juce::Colour (0xff808080));
     setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
@@ -59,7 +56,7 @@ void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
 
 ProgramListItemComponentWrapper::ProgramListItemComponentWrapper (x47263_data::LibraryData& lib) : library (lib)
 {
-    setSize (220, rowHeight());
+    setSize (220, programListRowHeight());
     label.addItemMouseListener (this);
     label.addListener (this);
     addAndMakeVisible (label);

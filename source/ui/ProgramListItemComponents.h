@@ -3,6 +3,9 @@
 #include "data/LibraryData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** The program list's row height from the preferences. */
+int programListRowHeight();
+
 class ProgramListItemMouseListener
 {
 public:

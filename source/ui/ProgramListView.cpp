@@ -29,8 +29,6 @@ const Column* columnFor (int columnId)
 {
     return columnId >= 1 && columnId <= 7 ? &columns[columnId - 1] : nullptr;
 }
-
-int rowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
 } // namespace
 
 ProgramListView::ProgramListView (x47263_data::LibraryData& lib) : library (lib) {}
@@ -99,7 +97,7 @@ juce::Component* ProgramListView::refreshComponentForCell (int row, int columnId
     {
         delete existing;
         wrapper = new ProgramListItemComponentWrapper (library);
-        wrapper->setSize (220, rowHeight());
+        wrapper->setSize (220, programListRowHeight());
     }
 
     wrapper->removeItemMouseListener (this);
@@ -124,7 +122,7 @@ juce::Component* ProgramListView::refreshComponentForCell (int row, int columnId
 
     const bool editable = wrapper->cellKind != ProgramListItemComponentWrapper::otherCell;
     label.setEditable (false, editable, true);
-    label.setSize (220, rowHeight());
+    label.setSize (220, programListRowHeight());
 
     wrapper->addItemMouseListener (this);
     return wrapper;
