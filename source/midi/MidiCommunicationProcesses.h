@@ -68,7 +68,8 @@ public:
 
 private:
     MidiCommunicationError runSteps (int channel) override;
-    const x47263_data::ProgramData& program;
+    // Copies: what goes out is what was there when the transfer began.
+    const x47263_data::ProgramData program;
 };
 
 /** Writes all 14 slots, then reads the instrument's global data and sends it back
@@ -80,7 +81,7 @@ public:
 
 private:
     MidiCommunicationError runSteps (int channel) override;
-    const x47263_data::LibraryData& library;
+    const x47263_data::LibraryData library;
 };
 
 /** Writes the listed slots, in list order. */
@@ -93,6 +94,6 @@ public:
 private:
     MidiCommunicationError runSteps (int channel) override;
     std::vector<int> numbers;
-    const x47263_data::LibraryData& library;
+    const x47263_data::LibraryData library;
 };
 } // namespace x47263_midi

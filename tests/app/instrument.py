@@ -1,5 +1,7 @@
 """A private JACK server with the instrument emulator on it, for tests that run the real program
 against an instrument. Nothing here touches a JACK server the user may have running."""
+import ctypes
+import fcntl
 import itertools
 import os
 import pathlib
@@ -54,24 +56,68 @@ def state_program(state_bytes, slot):
     return state_bytes[slot * PROGRAM_SIZE:(slot + 1) * PROGRAM_SIZE]
 
 
+def _die_with_parent():
+    """Runs in the child before exec: a test that is killed must not leave its server or
+    instrument behind (a killed JACK server also keeps its entry in JACK's server table)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def start_child(arguments, **options):
+    return subprocess.Popen(arguments, preexec_fn=_die_with_parent, **options)
+
+
+# The same slots as the C++ tests' servers: JACK frees the entry of a server that died only
+# when one of the same name starts, so a few fixed names keep its eight-entry table usable.
+JACK_SLOTS = 6
+
+
 class JackServer:
-    """jackd with the dummy driver under a name of its own; synchronous mode so that a client
-    that misses a cycle on a loaded machine delays the graph instead of losing MIDI events."""
+    """jackd with the dummy driver under a slot name claimed by a lock file; synchronous mode so
+    that a client that misses a cycle on a loaded machine delays the graph instead of losing
+    MIDI events."""
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
-        self.name = f"zundra-app-test-{os.getpid()}-{next(_counter)}"
-        self.environment = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1",
-                                JACK_NO_AUDIO_RESERVATION="1")
+        self.name = None
+        self.environment = None
+        self.lock = None
         self.process = None
         self.children = []
 
+    def _claim(self, slot):
+        lock = open(f"/tmp/zundra-jack-slot-{slot}.lock", "a+")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            lock.close()
+            return False
+        self.lock = lock
+        self.name = f"zundra-test-{slot}"
+        self.environment = dict(os.environ, JACK_DEFAULT_SERVER=self.name, JACK_NO_START_SERVER="1",
+                                JACK_NO_AUDIO_RESERVATION="1")
+        return True
+
+    def _release(self):
+        if self.lock:
+            self.lock.close()
+            self.lock = None
+
     def start(self, timeout=30):
-        self.log = open(self.folder / "jackd.log", "wb")
-        self.process = subprocess.Popen(["jackd", "-S", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
-                                        env=self.environment, stdout=self.log, stderr=subprocess.STDOUT)
-        wait_until(self._answers, timeout, interval=0.2, message=f"JACK server {self.name}")
-        return self
+        failures = []
+        for slot in range(JACK_SLOTS):
+            if not self._claim(slot):
+                continue
+            self.log = open(self.folder / "jackd.log", "wb")
+            self.process = start_child(["jackd", "-S", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
+                                       env=self.environment, stdout=self.log, stderr=subprocess.STDOUT)
+            try:
+                wait_until(self._answers, timeout, interval=0.2, message=f"JACK server {self.name}")
+                return self
+            except AssertionError as failure:
+                failures.append(str(failure))
+                self.stop()
+                self._release()
+        raise AssertionError("no JACK server started: " + "\n".join(failures or ["every slot is taken"]))
 
     def _answers(self):
         if self.process.poll() is not None:
@@ -99,6 +145,7 @@ class JackServer:
                 self.process.wait()
         if self.process:
             self.log.close()
+        self._release()
 
 
 class Emulator:
@@ -117,9 +164,9 @@ class Emulator:
 
     def start(self, timeout=30):
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen([self.executable, "--name", self.name, "--state", str(self.state_file),
-                                         "--verbose", *self.options],
-                                        env=self.server.environment, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = start_child([self.executable, "--name", self.name, "--state", str(self.state_file),
+                                    "--verbose", *self.options],
+                                   env=self.server.environment, stdout=self.log, stderr=subprocess.STDOUT)
         self.server.children.append(self)
         wait_until(self._ready, timeout, message="the emulator to be ready")
         return self

@@ -5,7 +5,8 @@
 #include <fcntl.h>
 #include <future>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,15 +33,35 @@ public:
 
         argv.push_back (nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, output.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        // Everything the child needs is prepared here: between fork and exec only
+        // async-signal-safe calls are allowed.
+        const auto executable = findExecutable (strings.front());
+        const auto outputPath = output.getFullPathName().toStdString();
+        const auto parent = getpid();
 
-        if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
+        pid = fork();
 
-        posix_spawn_file_actions_destroy (&actions);
+        if (pid == 0)
+        {
+            // A test that aborts must not leave its server or instrument running: a
+            // killed JACK server keeps its entry in JACK's server table.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+            if (getppid() != parent)
+                _exit (127);
+
+            const int fd = open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+            if (fd >= 0)
+            {
+                dup2 (fd, 1);
+                dup2 (fd, 2);
+                close (fd);
+            }
+
+            execve (executable.c_str(), argv.data(), environ);
+            _exit (127);
+        }
     }
 
     ~ChildProgram() { stop(); }
@@ -53,7 +74,9 @@ public:
 
         ::kill (pid, SIGTERM);
 
-        for (int i = 0; i < 300; ++i)
+        // A loaded machine can make jackd slow to close; killing it instead would leave
+        // its entry in JACK's server table.
+        for (int i = 0; i < 1500; ++i)
         {
             int status = 0;
 
@@ -123,35 +146,73 @@ public:
     }
 
 private:
+    static std::string findExecutable (const std::string& name)
+    {
+        if (name.find ('/') != std::string::npos)
+            return name;
+
+        for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", ""))
+        {
+            const auto candidate = juce::File (folder).getChildFile (name);
+
+            if (folder.isNotEmpty() && candidate.existsAsFile())
+                return candidate.getFullPathName().toStdString();
+        }
+
+        return name;
+    }
+
     juce::File output;
     pid_t pid = -1;
     int exitStatus = -1;
 };
 
-/** A JACK server of the test's own (dummy driver, 48 kHz, 64-frame periods) under a
-    name no one else uses; JACK_DEFAULT_SERVER points every client of this process and
-    of its children at it. Synchronous mode (-S): in JACK2's default asynchronous mode a
-    client that misses a cycle on a loaded machine makes its peers read its previous
-    buffer, so MIDI events arrive twice or not at all, and the tests would measure the
-    machine's load rather than our code. */
+/** A JACK server of the test's own (dummy driver, 48 kHz, 64-frame periods);
+    JACK_DEFAULT_SERVER points every client of this process and of its children at it.
+    Synchronous mode (-S): in JACK2's default asynchronous mode a client that misses a
+    cycle on a loaded machine makes its peers read its previous buffer, so MIDI events
+    arrive twice or not at all, and the tests would measure the machine's load rather than
+    our code.
+
+    The name comes from a few fixed slots, each claimed by a lock file while the server
+    runs. JACK's table of servers has room for eight and frees an entry left by a server
+    that died only when a server of the same name starts, so names that never repeat
+    would fill it for good after a few crashes. */
 class PrivateJackServer
 {
 public:
+    static constexpr int numSlots = 6;
+
     PrivateJackServer()
-        : name ("zundra-test-" + juce::String (getpid()) + "-" + juce::String (++counter())),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zundra-jack", "", false))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zundra-jack", "", false))
     {
         folder.createDirectory();
-        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "64" },
-                                                 folder.getChildFile ("jackd.log"));
-        running = waitUntilAnswering();
+
+        for (int slot = 0; slot < numSlots && ! running; ++slot)
+        {
+            if (! claim (slot))
+                continue;
+
+            name = "zundra-test-" + juce::String (slot);
+            setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "64" },
+                                                     folder.getChildFile ("jackd.log"));
+            running = waitUntilAnswering();
+
+            if (! running)
+            {
+                std::fprintf (stderr, "jackd %s did not start:\n%s\n", name.toRawUTF8(), server->getOutput().toRawUTF8());
+                server.reset();
+                release();
+            }
+        }
     }
 
     ~PrivateJackServer()
     {
         children.clear();
         server.reset();
+        release();
         folder.deleteRecursively();
     }
 
@@ -206,7 +267,7 @@ private:
             }
         } restore;
 
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 500 && server->isRunning(); ++i)
         {
             jack_status_t status {};
 
@@ -222,13 +283,28 @@ private:
         return false;
     }
 
-    static int& counter()
+    bool claim (int slot)
     {
-        static int value = 0;
-        return value;
+        const auto path = "/tmp/zundra-jack-slot-" + std::to_string (slot) + ".lock";
+        lockFile = open (path.c_str(), O_RDWR | O_CREAT, 0666);
+
+        if (lockFile >= 0 && flock (lockFile, LOCK_EX | LOCK_NB) == 0)
+            return true;
+
+        release();
+        return false;
+    }
+
+    void release()
+    {
+        if (lockFile >= 0)
+            close (lockFile);
+
+        lockFile = -1;
     }
 
     juce::String name;
+    int lockFile = -1;
     juce::File folder;
     std::unique_ptr<ChildProgram> server;
     std::vector<std::unique_ptr<ChildProgram>> children;
