@@ -27,7 +27,7 @@ struct Setup
         manager->connectPorts();
     }
 
-    testing_support::PrivateJackServer server;
+    testing_support::PrivateJackServer server { 64 };
     std::unique_ptr<midi::MidiDeviceManager> manager;
 };
 

@@ -92,7 +92,7 @@ Measurement median (midi::MidiDeviceManager& manager, int runs)
 int main (int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
-    testing_support::PrivateJackServer server;
+    testing_support::PrivateJackServer server { 64 };
 
     if (! server.isRunning())
     {

@@ -1,17 +1,55 @@
 #include "cli/InstrumentSession.h"
 #include "application/CTRVResource.h"
 #include "data/LibraryData.h"
+#include <atomic>
 #include <csignal>
 #include <iostream>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zdrtool
 {
 namespace
 {
-volatile std::sig_atomic_t interrupted = 0;
+std::atomic<bool> cancellable { false }, interrupted { false };
+}
 
-void onInterrupt (int) { interrupted = 1; }
+void takeInterruptsOnOneThread()
+{
+    // Blocked here, before any other thread exists, so every thread inherits the block:
+    // delivered to one of the MIDI service's threads, SIGINT breaks its wait for the next
+    // cycle and, on a JACK server in synchronous mode, stalls every client of the server.
+    sigset_t set;
+    sigemptyset (&set);
+    sigaddset (&set, SIGINT);
+    pthread_sigmask (SIG_BLOCK, &set, nullptr);
+
+    std::thread ([set]
+    {
+        for (;;)
+        {
+            int signal = 0;
+
+            if (sigwait (&set, &signal) != 0)
+                continue;
+
+            if (cancellable)
+            {
+                interrupted = true;
+                continue;
+            }
+
+            // Outside a transfer Ctrl-C ends the program as it always does.
+            std::signal (SIGINT, SIG_DFL);
+            pthread_sigmask (SIG_UNBLOCK, &set, nullptr);
+            raise (SIGINT);
+        }
+    }).detach();
+}
+
+namespace
+{
 
 struct ScanWaiter : midi::MidiDeviceManagerListener
 {
@@ -187,8 +225,8 @@ int InstrumentSession::run (midi::MidiCommunicationProcess& process, std::ostrea
     thread.addListener (&printer);
     process.addListener (&printer);
 
-    interrupted = 0;
-    const auto previousHandler = std::signal (SIGINT, onInterrupt);
+    interrupted = false;
+    cancellable = true;
     thread.startThread();
 
     // Every step of a process ends by its own time-out, so the thread always finishes.
@@ -196,11 +234,11 @@ int InstrumentSession::run (midi::MidiCommunicationProcess& process, std::ostrea
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-        if (interrupted != 0)
+        if (interrupted)
             thread.signalThreadShouldExit();
     }
 
-    std::signal (SIGINT, previousHandler);
+    cancellable = false;
     printer.print();
     printer.endLine();
     process.removeListener (&printer);

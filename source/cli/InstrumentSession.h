@@ -11,6 +11,10 @@ constexpr int exitNoInstrument = 69;   ///< no instrument answered, or its ports
 constexpr int exitCannotWrite = 73;    ///< the output file could not be written
 constexpr int exitCommunication = 100; ///< plus the communication error code (101 cancelled, 103 time-out, ...)
 
+/** Call first in main, before any thread starts: Ctrl-C is then taken by one thread of
+    its own, cancels a running transfer between steps and otherwise ends the program. */
+void takeInterruptsOnOneThread();
+
 /** The common options of the communication commands. */
 struct ConnectionOptions
 {

@@ -34,6 +34,8 @@ void printHelp (std::ostream& out)
 
 int main (int argc, char* argv[])
 {
+    zdrtool::takeInterruptsOnOneThread();
+
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)

@@ -212,7 +212,8 @@ TEST_F (ZdrtoolWithInstrument, AFailedOrCancelledReceptionLeavesTheFileAsItWas)
             tool->interrupt();
         }
 
-        EXPECT_EQ (tool->waitForExit (30000), c.exitCode) << c.name << "\n" << tool->getOutput();
+        EXPECT_EQ (tool->waitForExit (30000), c.exitCode) << c.name << "\n" << tool->getOutput() << "\ninstrument:\n" << instrument->getOutput()
+                                                            << "\njackd:\n" << server.file ("jackd.log").loadFileAsString().substring (0, 4000);
         EXPECT_TRUE (tool->getOutput().contains (localised (c.statusKey))) << c.name << "\n" << tool->getOutput();
 
         juce::MemoryBlock after;

@@ -39,6 +39,11 @@ public:
         const auto outputPath = output.getFullPathName().toStdString();
         const auto parent = getpid();
 
+        // Emptied before the child exists: a file left by an earlier run under the same
+        // name must not answer a waitForOutput() meant for this one.
+        if (const int fd = open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); fd >= 0)
+            close (fd);
+
         pid = fork();
 
         if (pid == 0)
@@ -167,7 +172,8 @@ private:
     int exitStatus = -1;
 };
 
-/** A JACK server of the test's own (dummy driver, 48 kHz, 64-frame periods);
+/** A JACK server of the test's own (dummy driver, 48 kHz, 256-frame periods unless
+    asked otherwise);
     JACK_DEFAULT_SERVER points every client of this process and of its children at it.
     Synchronous mode (-S): in JACK2's default asynchronous mode a client that misses a
     cycle on a loaded machine makes its peers read its previous buffer, so MIDI events
@@ -183,7 +189,7 @@ class PrivateJackServer
 public:
     static constexpr int numSlots = 6;
 
-    PrivateJackServer()
+    explicit PrivateJackServer (int periodFrames = 256)
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zundra-jack", "", false))
     {
         folder.createDirectory();
@@ -195,7 +201,7 @@ public:
 
             name = "zundra-test-" + juce::String (slot);
             setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "64" },
+            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", juce::String (periodFrames) },
                                                      folder.getChildFile ("jackd.log"));
             running = waitUntilAnswering();
 

@@ -144,6 +144,11 @@ public:
     }
 
     juce::String portName (int index) const { return jack_port_name (slots[(size_t) index].port); }
+
+    /** Returns once a connection just made carries data: JACK switches to a changed graph
+        at the start of a cycle, so bytes sent in the cycle that was running when
+        jack_connect returned would still go the old way and be lost. */
+    void waitForConnection() { waitForProcessCycles(); }
     jack_client_t* handle() const noexcept { return client; }
 
     bool write (int index, const uint8_t* data, size_t size, std::function<void()> onSent)
@@ -505,6 +510,7 @@ bool JackInputPort::connectSource (const MidiEndpoint& source)
         return false;
 
     connectedSource = source.id;
+    client.waitForConnection();
     return true;
 }
 
@@ -533,6 +539,7 @@ bool JackOutputPort::connectDestination (const MidiEndpoint& destination)
         return false;
 
     connectedDestination = destination.id;
+    client.waitForConnection();
     return true;
 }
 
