@@ -1,6 +1,13 @@
 // Round trip of one exchange with the emulator on a private JACK server, reported in
-// process periods (64 frames at 48 kHz, 1.33 ms): the request leaves in one period, the
-// emulator answers from its own thread, and the reply is read in a later one.
+// process periods (64 frames at 48 kHz, 1.33 ms nominal) as JACK counts them: frames the
+// server processed during the exchange, divided by 64. The dummy driver's periods run a
+// little longer than nominal, so this is the fair measure; wall time is reported too.
+//
+// Exchanges run back to back, as in a library reception: a reply is read in one process
+// cycle, so the next request can leave only in the next, one period later. The emulator
+// answers from its own thread, which costs two more periods (it hears the request in the
+// next cycle and its reply goes out in the one after). Three periods is therefore the
+// floor of this set-up; what the librarian adds shows as the excess over 3.
 
 #include "midi/MidiCommunicationTask.h"
 #include "midi/MidiDeviceManager.h"
@@ -8,6 +15,7 @@
 #include "support/JackTestServer.h"
 
 #include <benchmark/benchmark.h>
+#include <jack/jack.h>
 
 namespace
 {
@@ -25,9 +33,20 @@ struct Setup
         manager->setAutoScan (false);
         manager->setPortNames ("Zundra QX - midi_out", "Zundra QX - midi_in");
         manager->connectPorts();
+        clock = jack_client_open ("zundra-bench-clock", JackNoStartServer, nullptr);
+
+        if (clock != nullptr)
+            jack_activate (clock);
+    }
+
+    ~Setup()
+    {
+        if (clock != nullptr)
+            jack_client_close (clock);
     }
 
     testing_support::PrivateJackServer server { 64 };
+    jack_client_t* clock = nullptr;
     std::unique_ptr<midi::MidiDeviceManager> manager;
 };
 
@@ -42,18 +61,20 @@ void measure (benchmark::State& state, Exchange&& exchange)
 {
     auto& s = setup();
 
-    if (s.manager == nullptr || ! s.manager->arePortsOpen())
+    if (s.manager == nullptr || ! s.manager->arePortsOpen() || s.clock == nullptr)
     {
         state.SkipWithError ("no JACK server or emulator");
         return;
     }
 
-    double total = 0;
+    double total = 0, frames = 0;
 
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
+        const auto startFrame = jack_frame_time (s.clock);
         const auto result = exchange (s.manager->getPort());
+        frames += (double) (jack_nframes_t) (jack_frame_time (s.clock) - startFrame);
         total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
         if (result != x47263_midi::MidiCommunicationNoError)
@@ -63,8 +84,9 @@ void measure (benchmark::State& state, Exchange&& exchange)
         }
     }
 
-    // Average length of one exchange in process periods.
-    state.counters["periods"] = total / (double) std::max<int64_t> (1, state.iterations()) / periodSeconds;
+    const auto count = (double) std::max<int64_t> (1, state.iterations());
+    state.counters["periods"] = frames / count / 64.0;
+    state.counters["nominal_periods"] = total / count / periodSeconds;
 }
 
 void IdentityExchange (benchmark::State& state)

@@ -6,7 +6,8 @@
 set -euo pipefail
 build=${1:-build}
 delay=${2:-300}
-export JACK_DEFAULT_SERVER=zundra-bench-$$
+# A fixed name: JACK frees the entry a killed server left only for a server of the same name.
+export JACK_DEFAULT_SERVER=zundra-bench
 log=$(mktemp -d)
 
 jackd -S -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 >"$log/jackd.log" 2>&1 &
