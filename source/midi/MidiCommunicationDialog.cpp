@@ -1,5 +1,6 @@
 #include "midi/MidiCommunicationDialog.h"
 #include "application/CTRVResource.h"
+#include "ui/DialogWindows.h"
 #include "ui/FontLibrary.h"
 #include <iostream>
 
@@ -198,12 +199,7 @@ int runCommunicationDialog (MidiCommunicationProcess& process, MidiDeviceManager
     const auto result = window->runModalLoop();
     dialog.reset();
     window.reset();
-
-    // The windows the dialog covered are drawn again now: on X11 their repaint after a
-    // modal loop can otherwise wait for the next input event, leaving the dialog on screen.
-    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-        juce::TopLevelWindow::getTopLevelWindow (i)->repaint();
-
+    ui::repaintWindowsAfterDialog();
     return result;
 }
 } // namespace midi

@@ -20,9 +20,17 @@ int runModalDialogTitled (juce::Component& content, const juce::String& title)
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
-    return options.runModal();
+    const auto result = options.runModal();
+    repaintWindowsAfterDialog();
+    return result;
 }
 } // namespace
+
+void repaintWindowsAfterDialog()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        juce::TopLevelWindow::getTopLevelWindow (i)->repaint();
+}
 
 void endDialog (juce::Component& content, int result)
 {

@@ -9,6 +9,11 @@ namespace ui
     caller brackets it with the modal dialog state. */
 int runModalDialog (juce::Component& content, const juce::String& titleKey);
 
+/** Draws every top-level window again; called when a modal dialog window has gone. On X11
+    the repaint of the windows it covered can otherwise wait for the next input event,
+    leaving the dialog's image on screen. */
+void repaintWindowsAfterDialog();
+
 /** Ends the modal dialog window that shows a content component, with a result. */
 void endDialog (juce::Component& content, int result);
 
