@@ -13,43 +13,6 @@ namespace zdrtool
 namespace
 {
 std::atomic<bool> cancellable { false }, interrupted { false };
-}
-
-void takeInterruptsOnOneThread()
-{
-    // Blocked here, before any other thread exists, so every thread inherits the block:
-    // delivered to one of the MIDI service's threads, SIGINT breaks its wait for the next
-    // cycle and, on a JACK server in synchronous mode, stalls every client of the server.
-    sigset_t set;
-    sigemptyset (&set);
-    sigaddset (&set, SIGINT);
-    pthread_sigmask (SIG_BLOCK, &set, nullptr);
-
-    std::thread ([set]
-    {
-        for (;;)
-        {
-            int signal = 0;
-
-            if (sigwait (&set, &signal) != 0)
-                continue;
-
-            if (cancellable)
-            {
-                interrupted = true;
-                continue;
-            }
-
-            // Outside a transfer Ctrl-C ends the program as it always does.
-            std::signal (SIGINT, SIG_DFL);
-            pthread_sigmask (SIG_UNBLOCK, &set, nullptr);
-            raise (SIGINT);
-        }
-    }).detach();
-}
-
-namespace
-{
 
 struct ScanWaiter : midi::MidiDeviceManagerListener
 {
@@ -107,6 +70,39 @@ private:
     juce::String lastStatus;
 };
 } // namespace
+
+void takeInterruptsOnOneThread()
+{
+    // Blocked here, before any other thread exists, so every thread inherits the block:
+    // delivered to one of the MIDI service's threads, SIGINT breaks its wait for the next
+    // cycle and, on a JACK server in synchronous mode, stalls every client of the server.
+    sigset_t set;
+    sigemptyset (&set);
+    sigaddset (&set, SIGINT);
+    pthread_sigmask (SIG_BLOCK, &set, nullptr);
+
+    std::thread ([set]
+    {
+        for (;;)
+        {
+            int signal = 0;
+
+            if (sigwait (&set, &signal) != 0)
+                continue;
+
+            if (cancellable)
+            {
+                interrupted = true;
+                continue;
+            }
+
+            // Outside a transfer Ctrl-C ends the program as it always does.
+            std::signal (SIGINT, SIG_DFL);
+            pthread_sigmask (SIG_UNBLOCK, &set, nullptr);
+            raise (SIGINT);
+        }
+    }).detach();
+}
 
 bool parseConnectionOptions (const juce::StringArray& arguments, const char* subcommand, ConnectionOptions& options, std::ostream& err)
 {

@@ -116,7 +116,6 @@ class JackServer:
             except AssertionError as failure:
                 failures.append(str(failure))
                 self.stop()
-                self._release()
         raise AssertionError("no JACK server started: " + "\n".join(failures or ["every slot is taken"]))
 
     def _answers(self):

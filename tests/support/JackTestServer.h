@@ -39,10 +39,9 @@ public:
         const auto outputPath = output.getFullPathName().toStdString();
         const auto parent = getpid();
 
-        // Emptied before the child exists: a file left by an earlier run under the same
-        // name must not answer a waitForOutput() meant for this one.
-        if (const int fd = open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); fd >= 0)
-            close (fd);
+        // Opened and emptied before the child exists: a file left by an earlier run under
+        // the same name must not answer a waitForOutput() meant for this one.
+        const int outputFd = open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
         pid = fork();
 
@@ -55,18 +54,18 @@ public:
             if (getppid() != parent)
                 _exit (127);
 
-            const int fd = open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-            if (fd >= 0)
+            if (outputFd >= 0)
             {
-                dup2 (fd, 1);
-                dup2 (fd, 2);
-                close (fd);
+                dup2 (outputFd, 1);
+                dup2 (outputFd, 2);
             }
 
             execve (executable.c_str(), argv.data(), environ);
             _exit (127);
         }
+
+        if (outputFd >= 0)
+            close (outputFd);
     }
 
     ~ChildProgram() { stop(); }
@@ -173,9 +172,8 @@ private:
 };
 
 /** A JACK server of the test's own (dummy driver, 48 kHz, 256-frame periods unless
-    asked otherwise);
-    JACK_DEFAULT_SERVER points every client of this process and of its children at it.
-    Synchronous mode (-S): in JACK2's default asynchronous mode a client that misses a
+    asked otherwise); JACK_DEFAULT_SERVER points every client of this process and of its
+    children at it. Synchronous mode (-S): in JACK2's default asynchronous mode a client that misses a
     cycle on a loaded machine makes its peers read its previous buffer, so MIDI events
     arrive twice or not at all, and the tests would measure the machine's load rather than
     our code.
@@ -291,6 +289,8 @@ private:
 
     bool claim (int slot)
     {
+        // Not close-on-exec: jackd inherits the lock, so the name stays claimed for as long
+        // as its server lives.
         const auto path = "/tmp/zundra-jack-slot-" + std::to_string (slot) + ".lock";
         lockFile = open (path.c_str(), O_RDWR | O_CREAT, 0666);
 
