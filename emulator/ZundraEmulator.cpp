@@ -8,7 +8,9 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -39,6 +41,14 @@ struct Options
     int delayMs = 0;
     bool dinSpeed = false;
     bool verbose = false;
+
+    // Faults of a real desk.
+    bool duplicate = false;       // every reply twice, as through a MIDI thru loop or a merger
+    bool sensing = false;         // active sensing inside every reply
+    bool cutDump = false;         // an unfinished dump before every reply
+    bool wrongProgram = false;    // program n+1 sent when n is requested
+    int powerOnAfterMs = 0;       // ports present, but deaf until then
+    std::vector<int> lostReplies; // these replies (counted from 1) are never sent
 };
 
 void usage()
@@ -57,7 +67,13 @@ void usage()
                "  --split N            send replies in pieces of N bytes, one event each\n"
                "  --delay MS           wait MS milliseconds before replying\n"
                "  --din-speed          pace output at MIDI DIN speed (3125 bytes/s)\n"
-               "  --verbose            print what is heard and said");
+               "  --verbose            print what is heard and said\n"
+               "  --duplicate          send every reply twice (a MIDI thru loop or merger)\n"
+               "  --sensing            put an active-sensing byte inside every reply\n"
+               "  --cut-dump           send an unfinished dump (no end byte) before every reply\n"
+               "  --wrong-program      answer a request for program n with program n+1\n"
+               "  --power-on-after MS  ignore everything for MS milliseconds after start\n"
+               "  --lose-reply N       never send the N-th reply (counted from 1; may repeat)");
 }
 
 bool parseOptions (int argc, char** argv, Options& o)
@@ -88,6 +104,12 @@ bool parseOptions (int argc, char** argv, Options& o)
         else if (arg == "--delay") { if (! number (o.delayMs)) return false; }
         else if (arg == "--din-speed") o.dinSpeed = true;
         else if (arg == "--verbose") o.verbose = true;
+        else if (arg == "--duplicate") o.duplicate = true;
+        else if (arg == "--sensing") o.sensing = true;
+        else if (arg == "--cut-dump") o.cutDump = true;
+        else if (arg == "--wrong-program") o.wrongProgram = true;
+        else if (arg == "--power-on-after") { if (! number (o.powerOnAfterMs)) return false; }
+        else if (arg == "--lose-reply") { int n = 0; if (! number (n)) return false; o.lostReplies.push_back (n); }
         else return false;
     }
 
@@ -384,6 +406,9 @@ private:
         if (options.noReply)
             return;
 
+        if (options.powerOnAfterMs > 0 && std::chrono::steady_clock::now() < startTime + std::chrono::milliseconds (options.powerOnAfterMs))
+            return;
+
         // Universal identity request, to all or to our channel.
         if (m.size() == 6 && m[1] == 0x7E && (m[2] == 0x7F || m[2] == options.channel) && m[3] == 0x06 && m[4] == 0x01)
             return reply (identityReply ((uint8_t) options.channel, 0x7E, 0x06, 0x02, 0x7D));
@@ -401,9 +426,12 @@ private:
         switch (function)
         {
             case 0x1C: // program dump request
+            {
                 if (programNumber == options.nakProgram || programNumber < 0 || programNumber >= 14)
                     return reply (status (0x24));
-                return reply (dump (0x4C, instrument.programs[(size_t) programNumber].data(), 80, programNumber));
+                const auto sent = options.wrongProgram ? (programNumber + 1) % 14 : programNumber;
+                return reply (dump (0x4C, instrument.programs[(size_t) sent].data(), 80, sent));
+            }
 
             case 0x0E: // global dump request
                 return reply (dump (0x51, instrument.global.data(), 48, -1));
@@ -443,7 +471,27 @@ private:
 
     void reply (Bytes m)
     {
+        ++repliesMade;
+
+        if (std::find (options.lostReplies.begin(), options.lostReplies.end(), repliesMade) != options.lostReplies.end())
+        {
+            if (options.verbose)
+                std::printf ("lost  reply %d\n", repliesMade);
+
+            return;
+        }
+
         std::vector<Bytes> events;
+
+        if (options.cutDump)
+        {
+            auto cut = dump (0x4C, instrument.programs[0].data(), 80, 0);
+            cut.resize (cut.size() / 2);
+            events.push_back (cut);
+        }
+
+        if (options.sensing)
+            m.insert (m.begin() + (std::ptrdiff_t) (m.size() / 3), 0xFE);
 
         if (options.noise)
         {
@@ -458,6 +506,14 @@ private:
                 events.emplace_back (m.begin() + (std::ptrdiff_t) at, m.begin() + (std::ptrdiff_t) std::min (m.size(), at + (size_t) options.split));
         else
             events.push_back (m);
+
+        if (options.duplicate)
+        {
+            const auto count = events.size();
+
+            for (size_t i = 0; i < count; ++i)
+                events.push_back (events[i]);
+        }
 
         if (options.verbose)
             std::printf ("said  %s\n", hex (m).c_str());
@@ -487,6 +543,8 @@ private:
     }
 
     const Options& options;
+    const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
+    int repliesMade = 0;
     Bytes message;
     bool collecting = false;
     uint64_t lastDue = 0;

@@ -17,15 +17,16 @@ ApplicationStartupProcess::~ApplicationStartupProcess()
 
 void ApplicationStartupProcess::handleAsyncUpdate()
 {
-    midi::MidiDeviceManager::getInstance()->connectPorts();
-
+    // Once only: later searches (the instrument plugged in again, say) connect by
+    // themselves, and the reception below runs a modal loop in which this could come again.
     if (startupCompleted)
         return;
+
+    startupCompleted = true;
+    midi::MidiDeviceManager::getInstance()->connectPorts();
 
     if (! documentOpenedAtLaunch && x47263_preferences::PreferencesData::getInstance()->getBool ("AutoReceive", true)
         && libraryReceiver != nullptr)
         libraryReceiver();
-
-    startupCompleted = true;
 }
 } // namespace x47263_application

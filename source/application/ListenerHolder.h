@@ -25,15 +25,16 @@ public:
 
 protected:
     /** Calls each observer present when the delivery began, in the order they were added.
-        An observer removed during the delivery shortens the walk instead of being called
-        through a stale pointer. */
+        An observer removed during the delivery (by itself or by another) is not called
+        afterwards, and the others are still called exactly once. */
     template <typename Callback>
     void callListeners (Callback&& callback)
     {
-        const auto count = listeners.size();
+        const auto snapshot = listeners;
 
-        for (size_t i = 0; i < count && i < listeners.size(); ++i)
-            callback (*listeners[i]);
+        for (auto* listener : snapshot)
+            if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
+                callback (*listener);
     }
 
 private:

@@ -126,11 +126,14 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     prepareApplicationData();
 
     auto* windows = x47263_ui::MainWindowManager::getInstance();
+    auto* devices = midi::MidiDeviceManager::getInstance();
 
+    // In automatic mode this starts the one device search of start-up; in manual mode it
+    // opens the named ports.
     if (windows->getWindow() == nullptr)
     {
         windows->createWindow();
-        midi::MidiDeviceManager::getInstance()->connectPorts();
+        devices->connectPorts();
     }
 
     processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());
@@ -138,15 +141,9 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     if (startupProcess.startupCompleted)
         return;
 
-    if (x47263_preferences::PreferencesData::getInstance()->getBool ("MidiPortAutoScan", true))
-    {
-        deviceScanInProgress = true;
-        midi::MidiDeviceManager::getInstance()->startDeviceScan();
-    }
-    else
-    {
+    // The start-up step follows the search's end; without a search it follows at once.
+    if (! devices->isScanRunning())
         startupProcess.triggerAsyncUpdate();
-    }
 }
 
 void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)

@@ -9,12 +9,12 @@ AsyncCurrentProgramTransmitter::AsyncCurrentProgramTransmitter (std::function<Co
 
 AsyncCurrentProgramTransmitter::~AsyncCurrentProgramTransmitter()
 {
-    cancelPendingUpdate();
-
-    // An attempt always ends by its own time-outs, so this wait is bounded even when the
-    // first time-out passes.
+    // A stop cancels the attempt in flight, which ends within one poll of its wait or one
+    // SysEx send; the update it may post on failure goes only after the thread has ended.
     while (! stop())
         ;
+
+    cancelPendingUpdate();
 }
 
 void AsyncCurrentProgramTransmitter::transmitCurrentProgram (const x47263_data::ProgramData& program)
@@ -38,6 +38,7 @@ void AsyncCurrentProgramTransmitter::transmitCurrentProgram (const x47263_data::
     if (needsStart)
     {
         waitForThreadToExit (1000);
+        abortRequested = false;
         startThread();
     }
 }
@@ -55,6 +56,7 @@ bool AsyncCurrentProgramTransmitter::stop (int timeoutMilliseconds)
         pending = false;
     }
 
+    abortRequested = true;
     signalThreadShouldExit();
     return waitForThreadToExit (timeoutMilliseconds);
 }
@@ -78,7 +80,11 @@ void AsyncCurrentProgramTransmitter::run()
             connection = pendingConnection;
         }
 
+        // The process is made, run and deleted on this thread only, and posts nothing to
+        // the message thread; a stop cancels its wait instead of waiting it out.
+        connection.abort = &abortRequested;
         TransmitCurrentProgramProcess process (sendingProgram, connection);
+        process.disableObserverUpdates();
         process.setThread (this);
 
         if (! process.isSuccessful (process.run()))

@@ -2,6 +2,7 @@
 
 #include "data/CurrentProgramData.h"
 #include "midi/MidiCommunicationProcesses.h"
+#include <atomic>
 #include <functional>
 
 namespace x47263_midi
@@ -27,9 +28,10 @@ public:
     void setSuspended (bool shouldBeSuspended) noexcept { suspended = shouldBeSuspended; }
     bool isSuspended() const noexcept { return suspended; }
 
-    /** Drops a pending request and waits for a transmission in flight to end. False when it
-        did not end within the time-out (an attempt takes about 9 s at the very worst). */
-    bool stop (int timeoutMilliseconds = 15000);
+    /** Drops a pending request and cancels a transmission in flight, which then ends
+        within a poll of its wait (tens of milliseconds). False when the thread did not end
+        within the time-out. */
+    bool stop (int timeoutMilliseconds = 1000);
 
     bool isPending() const;
 
@@ -47,6 +49,7 @@ private:
     Connection pendingConnection;
 
     x47263_data::ProgramData sendingProgram;
+    std::atomic<bool> abortRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE (AsyncCurrentProgramTransmitter)
 };

@@ -78,6 +78,7 @@ bool CTRVMidi::openInput (int sourceIndex)
         return fail ("Failed to connect the input port to its source.");
 
     inputPort = std::move (port);
+    inputEndpointId = source->id;
     inputIndex = sourceIndex;
     return true;
 }
@@ -90,6 +91,7 @@ void CTRVMidi::closeInput()
         return;
 
     inputIndex = -1;
+    inputEndpointId.clear();
     inputPort->disconnectSource();
     inputPort.reset();
 }
@@ -115,6 +117,7 @@ bool CTRVMidi::openOutput (int destinationIndex)
         return fail ("Failed to create the output port.");
 
     outputPort = std::move (port);
+    outputEndpointId = destination->id;
     outputIndex = destinationIndex;
     return true;
 }
@@ -127,6 +130,7 @@ void CTRVMidi::closeOutput()
         return;
 
     outputIndex = -1;
+    outputEndpointId.clear();
     outputPort.reset();
 }
 
@@ -171,6 +175,34 @@ void CTRVMidi::sysExSendFinished (uint32_t length)
 void CTRVMidi::setupChanged()
 {
     callListeners ([this] (CTRVMidiListener& l) { l.midiSetupChanged (this); });
+
+    const juce::ScopedLock sl (listenersLock);
+
+    if (setupChangeHandler != nullptr)
+        setupChangeHandler();
+}
+
+void CTRVMidi::setSetupChangeHandler (std::function<void()> handler)
+{
+    const juce::ScopedLock sl (listenersLock);
+    setupChangeHandler = std::move (handler);
+}
+
+juce::String CTRVMidi::getInputEndpointId() const
+{
+    const juce::ScopedLock sl (portLock);
+    return inputEndpointId;
+}
+
+juce::String CTRVMidi::getOutputEndpointId() const
+{
+    const juce::ScopedLock sl (portLock);
+    return outputEndpointId;
+}
+
+void CTRVMidi::sysExDropped (uint32_t length)
+{
+    juce::Logger::writeToLog ("MIDI: an unfinished SysEx message of " + juce::String (length) + " bytes was dropped.");
 }
 
 void CTRVMidi::packetReceived (const uint8_t* data, int size)

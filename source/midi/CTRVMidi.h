@@ -4,6 +4,8 @@
 #include "midi/MidiByteParser.h"
 #include "midi/platform/MidiService.h"
 #include <juce_core/juce_core.h>
+#include <atomic>
+#include <functional>
 
 /** The program's own MIDI port layer: one client of the MIDI service, at most one input
     connected to one source and one output aimed at one destination. It sends short and
@@ -42,6 +44,43 @@ public:
 
     int getInputIndex() const noexcept { return inputIndex; }
     int getOutputIndex() const noexcept { return outputIndex; }
+
+    /** Both an input and an output are open. Any thread: a waiting exchange asks this to
+        notice that the ports went away under it. */
+    bool isConnected() const noexcept { return inputIndex >= 0 && outputIndex >= 0; }
+
+    /** What the open input and output are connected to (empty when closed), so that the
+        owner can tell whether they are still there after the setup changed. */
+    juce::String getInputEndpointId() const;
+    juce::String getOutputEndpointId() const;
+
+    /** Marks a run of exchanges (a communication process) on this port for its lifetime, so
+        that the owner does not search for devices or reopen ports in the middle of it. */
+    class ScopedTransfer
+    {
+    public:
+        explicit ScopedTransfer (CTRVMidi* p) : port (p)
+        {
+            if (port != nullptr)
+                ++port->transfers;
+        }
+
+        ~ScopedTransfer()
+        {
+            if (port != nullptr)
+                --port->transfers;
+        }
+
+    private:
+        CTRVMidi* port;
+        JUCE_DECLARE_NON_COPYABLE (ScopedTransfer)
+    };
+
+    bool isTransferring() const noexcept { return transfers.load() > 0; }
+
+    /** Called on a thread of the MIDI service whenever endpoints appear, go or are renamed,
+        in addition to the listeners' midiSetupChanged. */
+    void setSetupChangeHandler (std::function<void()> handler);
     bool hasClient() const noexcept { return client != nullptr; }
 
     /** The client, for the device scanner, which opens every endpoint through it. */
@@ -61,6 +100,7 @@ private:
     void shortMessage (const uint8_t* data, uint32_t length) override;
     void sysExBytes (uint32_t count, const uint8_t* run) override;
     void sysExCompleted (uint32_t runCount, const uint8_t* run, const uint8_t* data, uint32_t length) override;
+    void sysExDropped (uint32_t length) override;
 
     template <typename Callback>
     void callListeners (Callback&& callback)
@@ -75,15 +115,18 @@ private:
     std::unique_ptr<midi::MidiServiceClient> client;
     std::unique_ptr<midi::MidiServiceInputPort> inputPort;
     std::unique_ptr<midi::MidiServiceOutputPort> outputPort;
-    int inputIndex = -1;
-    int outputIndex = -1;
+    std::atomic<int> transfers { 0 };
+    std::atomic<int> inputIndex { -1 };
+    std::atomic<int> outputIndex { -1 };
+    juce::String inputEndpointId, outputEndpointId;
+    std::function<void()> setupChangeHandler;
 
     midi::MidiByteParser parser { *this };
 
     std::vector<CTRVMidiListener*> listeners;
     juce::CriticalSection listenersLock;
     juce::WaitableEvent sendComplete;
-    juce::CriticalSection portLock;
+    mutable juce::CriticalSection portLock;
     juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE (CTRVMidi)

@@ -89,6 +89,53 @@ Bytes unpackSevenBit (const uint8_t* packed, size_t packedCount, size_t count)
     return result;
 }
 
+namespace
+{
+AnalyzedInformation analyzeMakerMessage (const uint8_t* m, size_t length)
+{
+    using T = AnalyzedInformation;
+    AnalyzedInformation info;
+
+    const auto programNumber = [&] { return length > 8 ? (int32_t) ((m[8] << 7) | m[7]) : 0; };
+
+    switch (m[6] & 0x7F)
+    {
+        case 0x0E: info.type = T::globalDumpRequest; break;
+        case 0x10: info.type = T::currentProgramDumpRequest; break;
+        case 0x23: info.type = T::dataLoadCompleted; break;
+        case 0x24: info.type = T::dataLoadError; break;
+        case 0x26: info.type = T::statusReply26; break;
+        case 0x1C:
+            info.type = T::programDumpRequest;
+            info.value = programNumber();
+            break;
+        case 0x40:
+            if (length >= 100)
+                return withData (T::currentProgramDump, m + headerSize, length - headerSize, programDataSize);
+            info.type = T::broken;
+            break;
+        case 0x4C:
+            if (length >= 102)
+            {
+                info = withData (T::programDump, m + 9, length - 9, programDataSize);
+                info.value = programNumber();
+                return info;
+            }
+            info.type = T::broken;
+            break;
+        case 0x51:
+            if (length >= 63)
+                return withData (T::globalDump, m + headerSize, length - headerSize, globalDataSize);
+            info.type = T::broken;
+            break;
+        default:
+            break;
+    }
+
+    return info;
+}
+} // namespace
+
 AnalyzedInformation analyzeMessage (const uint8_t* m, size_t length, int familyCode)
 {
     using T = AnalyzedInformation;
@@ -102,42 +149,8 @@ AnalyzedInformation analyzeMessage (const uint8_t* m, size_t length, int familyC
         if (length < 8 || (m[2] & 0xF0) != 0x30 || ((m[4] << 8) | m[5]) != familyCode)
             return info;
 
-        const auto programNumber = [&] { return length > 8 ? (int32_t) ((m[8] << 7) | m[7]) : 0; };
-
-        switch (m[6] & 0x7F)
-        {
-            case 0x0E: info.type = T::globalDumpRequest; break;
-            case 0x10: info.type = T::currentProgramDumpRequest; break;
-            case 0x23: info.type = T::dataLoadCompleted; break;
-            case 0x24: info.type = T::dataLoadError; break;
-            case 0x26: info.type = T::statusReply26; break;
-            case 0x1C:
-                info.type = T::programDumpRequest;
-                info.value = programNumber();
-                break;
-            case 0x40:
-                if (length >= 100)
-                    return withData (T::currentProgramDump, m + headerSize, length - headerSize, programDataSize);
-                info.type = T::broken;
-                break;
-            case 0x4C:
-                if (length >= 102)
-                {
-                    info = withData (T::programDump, m + 9, length - 9, programDataSize);
-                    info.value = programNumber();
-                    return info;
-                }
-                info.type = T::broken;
-                break;
-            case 0x51:
-                if (length >= 63)
-                    return withData (T::globalDump, m + headerSize, length - headerSize, globalDataSize);
-                info.type = T::broken;
-                break;
-            default:
-                break;
-        }
-
+        info = analyzeMakerMessage (m, length);
+        info.channel = m[2] & 0x0F;
         return info;
     }
 

@@ -37,6 +37,9 @@ struct AnalyzedInformation
     int32_t type = unrecognised;
     int32_t value = 0;
     juce::MemoryBlock data;
+
+    /** The channel nibble of a maker message; -1 for other messages. */
+    int32_t channel = -1;
 };
 
 /** Groups of 7 bytes, each led by a byte holding their top bits (bit k for the k-th byte). */

@@ -21,84 +21,94 @@ void MidiByteParser::reset()
     state.inSysEx = false;
 }
 
-void MidiByteParser::parse (const uint8_t* data, int count)
+void MidiByteParser::dropSysEx()
 {
-    while (count > 0)
-    {
-        if (state.inSysEx)
-        {
-            assembleSysEx (data, count);
-            return;
-        }
-
-        const auto first = data[0];
-
-        if (first < 0x80)
-        {
-            ++data;
-            --count;
-            continue;
-        }
-
-        if (first == 0xF0)
-        {
-            reset();
-            assembleSysEx (data, count);
-            return;
-        }
-
-        const auto length = standardMessageLength (first);
-
-        if (length > count)
-            return;
-
-        sink.shortMessage (data, (uint32_t) length);
-        data += length;
-        count -= length;
-    }
+    const auto length = (uint32_t) state.buffer.size();
+    reset();
+    sink.sysExDropped (length);
 }
 
-void MidiByteParser::assembleSysEx (const uint8_t* data, int count)
+void MidiByteParser::parse (const uint8_t* data, int count)
 {
+    if (data == nullptr || count <= 0)
+        return;
+
+    int sysExStart = 0;       // where this run's part of the SysEx message in progress begins
+    bool tookSysExByte = false; // this run added to the message in progress
+    uint8_t shortBytes[3] {};
+    int shortLength = 0, shortNeeded = 0;
+
+    const auto takeShortByte = [&] (uint8_t byte) {
+        shortBytes[shortLength++] = byte;
+
+        if (shortLength == shortNeeded)
+        {
+            sink.shortMessage (shortBytes, (uint32_t) shortLength);
+            shortNeeded = 0;
+        }
+    };
+
     for (int i = 0; i < count; ++i)
     {
         const auto byte = data[i];
 
-        if (byte < 0x80 || (byte == 0xF0 && i == 0))
+        if (byte >= 0xF8)
         {
-            if (state.buffer.size() >= maximumSysExSize)
-            {
-                reset();
-                parse (data + i + 1, count - i - 1);
-                return;
-            }
-
-            state.buffer.push_back (byte);
-            state.inSysEx = true;
+            sink.shortMessage (data + i, 1);
         }
-        else if (byte == 0xF8)
+        else if (byte == 0xF0)
         {
-            sink.shortMessage (&byte, 1);
+            if (state.inSysEx)
+                dropSysEx();
+
+            shortNeeded = 0;
+            state.buffer.assign (1, byte);
+            state.inSysEx = true;
+            sysExStart = i;
+            tookSysExByte = true;
         }
         else if (byte == 0xF7)
         {
+            shortNeeded = 0;
+
+            if (! state.inSysEx)
+            {
+                sink.shortMessage (data + i, 1); // an end byte without a beginning stands alone
+                continue;
+            }
+
             state.buffer.push_back (byte);
             state.inSysEx = false;
             const auto message = std::move (state.buffer);
             state.buffer = {};
-            sink.sysExCompleted ((uint32_t) (i + 1), data, message.data(), (uint32_t) message.size());
-            parse (data + i + 1, count - i - 1);
-            return;
+            sink.sysExCompleted ((uint32_t) (i + 1 - sysExStart), data + sysExStart, message.data(), (uint32_t) message.size());
         }
-        else
+        else if (byte >= 0x80)
         {
-            reset();
-            parse (data + i, count - i);
-            return;
+            if (state.inSysEx)
+                dropSysEx();
+
+            shortLength = 0;
+            shortNeeded = standardMessageLength (byte);
+            takeShortByte (byte);
+        }
+        else if (state.inSysEx)
+        {
+            if (state.buffer.size() >= maximumSysExSize)
+                dropSysEx(); // the rest of its data bytes belong to nothing
+            else
+            {
+                state.buffer.push_back (byte);
+                tookSysExByte = true;
+            }
+        }
+        else if (shortNeeded > 0)
+        {
+            takeShortByte (byte);
         }
     }
 
-    if (state.inSysEx)
-        sink.sysExBytes ((uint32_t) count, data);
+    if (state.inSysEx && tookSysExByte)
+        sink.sysExBytes ((uint32_t) (count - sysExStart), data + sysExStart);
 }
 } // namespace midi

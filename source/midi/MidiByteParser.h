@@ -16,10 +16,14 @@ struct CSysExBuffer
     std::vector<uint8_t> buffer;
 };
 
-/** Turns runs of received bytes into messages. Short messages need their status byte
-    (running status is not supported), SysEx messages may be split anywhere, a timing
-    clock inside a SysEx message is passed on at once, and any other status byte abandons
-    the message being collected. */
+/** Turns runs of received bytes into messages, as MIDI defines the stream:
+    - 0xF0 always starts a new SysEx message; one still unfinished is dropped;
+    - real-time bytes (0xF8 to 0xFF) are messages of their own wherever they appear, and
+      never break the message around them;
+    - any other status byte ends an unfinished SysEx message (dropped) and starts its own;
+    - SysEx messages may be split anywhere across runs; a short message must lie within
+      one run (a partial one at the end of a run is dropped), and running status is not
+      supported. */
 class MidiByteParser
 {
 public:
@@ -27,10 +31,12 @@ public:
     {
         virtual ~Sink() = default;
         virtual void shortMessage (const uint8_t* data, uint32_t length) = 0;
-        /** Progress: count bytes of the current run went into an unfinished message. */
+        /** Progress: count bytes of the current run, from run on, went into an unfinished message. */
         virtual void sysExBytes (uint32_t count, const uint8_t* run) = 0;
-        /** A message ended within this run after runCount of its bytes. */
+        /** A message ended within this run after runCount of its bytes (counted from run). */
         virtual void sysExCompleted (uint32_t runCount, const uint8_t* run, const uint8_t* data, uint32_t length) = 0;
+        /** An unfinished SysEx message of length bytes was dropped. */
+        virtual void sysExDropped (uint32_t length) { (void) length; }
     };
 
     /** A SysEx message that grows beyond this without its end byte is abandoned, so a
@@ -45,7 +51,7 @@ public:
     bool isInSysEx() const noexcept { return state.inSysEx; }
 
 private:
-    void assembleSysEx (const uint8_t* data, int count);
+    void dropSysEx();
 
     Sink& sink;
     CSysExBuffer state;

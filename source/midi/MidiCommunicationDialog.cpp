@@ -61,6 +61,7 @@ MidiCommunicationDialog::MidiCommunicationDialog (MidiCommunicationProcess& proc
 
 MidiCommunicationDialog::~MidiCommunicationDialog()
 {
+    stopWaitingForSearch();
     process.removeListener (this);
     cancelPendingUpdate();
     thread->removeListener (this);
@@ -85,11 +86,49 @@ void MidiCommunicationDialog::visibilityChanged()
         return;
 
     started = true;
+    connectAndStart();
+}
+
+void MidiCommunicationDialog::connectAndStart()
+{
+    if (deviceManager.connectPorts())
+    {
+        thread->startThread();
+        return;
+    }
+
+    // The instrument may just have been switched on: a search is under way (perhaps
+    // started by connectPorts itself), and its end decides.
+    if (deviceManager.isAutoScan() && deviceManager.isScanRunning() && ! waitingForSearch)
+    {
+        waitingForSearch = true;
+        deviceManager.addListener (this);
+        statusLabel.setText (localised ("ConnectionSearchingZundra"), juce::dontSendNotification);
+        return;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MidiCommunicationDialog::deviceScanCompleted()
+{
+    if (! waitingForSearch)
+        return;
+
+    stopWaitingForSearch();
 
     if (deviceManager.connectPorts())
         thread->startThread();
     else
         triggerAsyncUpdate();
+}
+
+void MidiCommunicationDialog::stopWaitingForSearch()
+{
+    if (waitingForSearch)
+        deviceManager.removeListener (this);
+
+    waitingForSearch = false;
 }
 
 void MidiCommunicationDialog::handleAsyncUpdate()
@@ -166,6 +205,14 @@ void MidiCommunicationDialog::buttonClicked (juce::Button* button)
     {
         cancelButton.setEnabled (false);
         thread->signalThreadShouldExit();
+
+        if (waitingForSearch)
+        {
+            // Nothing was sent yet; the run ends here.
+            stopWaitingForSearch();
+            statusLabel.setText (localised ("MidiCommunicationCanceled"), juce::dontSendNotification);
+            showOkButton();
+        }
     }
 }
 

@@ -16,6 +16,7 @@ class MidiCommunicationDialog : public juce::Component,
                                 private juce::Button::Listener,
                                 private MidiCommunicationProcessObserver,
                                 private MidiCommunicationThreadListener,
+                                private MidiDeviceManagerListener,
                                 private juce::AsyncUpdater
 {
 public:
@@ -36,7 +37,11 @@ private:
     void communicationProcessChanged() override;
     void communicationThreadFinished() override;
     void handleAsyncUpdate() override;
+    void deviceScanCompleted() override;
 
+    /** Starts the worker once the ports are open; waits for a search that is running. */
+    void connectAndStart();
+    void stopWaitingForSearch();
     void showOkButton();
     void close();
 
@@ -46,6 +51,7 @@ private:
     std::unique_ptr<MidiCommunicationThread> thread;
     bool succeeded = false;
     bool started = false;
+    bool waitingForSearch = false;
 
     juce::Label statusLabel { "StatusMessage" };
     juce::TextEditor detailEditor { "DetailMessage" };

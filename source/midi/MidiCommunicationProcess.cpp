@@ -11,9 +11,9 @@ struct ErrorKeys
     const char* detail;
 };
 
-const std::array<ErrorKeys, 9>& errorKeys()
+const std::array<ErrorKeys, 10>& errorKeys()
 {
-    static const std::array<ErrorKeys, 9> keys { {
+    static const std::array<ErrorKeys, 10> keys { {
         { textKey ("MidiCommunicationNoError"), textKey ("MidiCommunicationNoErrorDetail") },
         { textKey ("MidiCommunicationCanceled"), textKey ("MidiCommunicationCanceled") },
         { textKey ("MidiCommunicationErrorFailedToOpenDialog"), textKey ("MidiCommunicationErrorFailedToOpenDialogDetail") },
@@ -23,6 +23,7 @@ const std::array<ErrorKeys, 9>& errorKeys()
         { textKey ("MidiCommunicationErrorReceiveNakOnWrite"), textKey ("MidiCommunicationErrorReceiveNakOnWriteDetail") },
         { textKey ("MidiCommunicationErrorReceiveWriteError"), textKey ("MidiCommunicationErrorReceiveWriteErrorDetail") },
         { textKey ("MidiCommunicationErrorMessageBroken"), textKey ("MidiCommunicationErrorMessageBrokenDetail") },
+        { textKey ("MidiCommunicationErrorPortLost"), textKey ("MidiCommunicationErrorPortLostDetail") },
     } };
     return keys;
 }
@@ -60,10 +61,16 @@ juce::String MidiCommunicationProcess::getDetailMessage() const
     return detailMessage;
 }
 
+void MidiCommunicationProcess::changed()
+{
+    if (observerUpdates)
+        triggerAsyncUpdate();
+}
+
 void MidiCommunicationProcess::setProgress (float newProgress)
 {
     progress = newProgress;
-    triggerAsyncUpdate();
+    changed();
 }
 
 void MidiCommunicationProcess::setStatusMessage (const juce::String& text)
@@ -72,7 +79,7 @@ void MidiCommunicationProcess::setStatusMessage (const juce::String& text)
         const juce::ScopedLock sl (messageLock);
         statusMessage = text;
     }
-    triggerAsyncUpdate();
+    changed();
 }
 
 void MidiCommunicationProcess::setDetailMessage (const juce::String& text)
@@ -81,7 +88,7 @@ void MidiCommunicationProcess::setDetailMessage (const juce::String& text)
         const juce::ScopedLock sl (messageLock);
         detailMessage = text;
     }
-    triggerAsyncUpdate();
+    changed();
 }
 
 bool MidiCommunicationProcess::isCancelled() const

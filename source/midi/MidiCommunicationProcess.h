@@ -41,6 +41,10 @@ public:
     juce::String getStatusMessage() const;
     juce::String getDetailMessage() const;
 
+    /** For a process that nobody observes and that lives and dies on its worker thread:
+        its changes then post nothing to the message thread, so no update can outlive it. */
+    void disableObserverUpdates() noexcept { observerUpdates = false; }
+
     /** The thread whose exit request cancels the process; not owned. */
     void setThread (juce::Thread* cancelSource) noexcept { thread = cancelSource; }
 
@@ -66,6 +70,9 @@ private:
     juce::String statusMessage, detailMessage;
     juce::CriticalSection messageLock;
     std::atomic<juce::Thread*> thread { nullptr };
+    bool observerUpdates = true;
+
+    void changed();
 
     JUCE_DECLARE_NON_COPYABLE (MidiCommunicationProcess)
 };

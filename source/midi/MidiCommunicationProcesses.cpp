@@ -37,7 +37,9 @@ MidiCommunicationError InstrumentCommunicationProcess::run()
     setStatusMessage (localised (statusKey));
     setDetailMessage ({});
 
+    const CTRVMidi::ScopedTransfer transfer (connection.port);
     DeviceInquiry inquiry (connection.port, connection.familyCode);
+    inquiry.setAbortFlag (connection.abort);
 
     if (const auto error = inquiry.execute(); error != MidiCommunicationNoError)
         return report (error);
@@ -54,6 +56,7 @@ ReceiveLibraryProcess::ReceiveLibraryProcess (x47263_data::LibraryData& libraryT
 MidiCommunicationError ReceiveLibraryProcess::runSteps (int channel)
 {
     ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
+    receiver.setAbortFlag (connection.abort);
 
     for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
     {
@@ -81,6 +84,7 @@ ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (std::vector<int> p
 MidiCommunicationError ReceiveSelectedProgramProcess::runSteps (int channel)
 {
     ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
+    receiver.setAbortFlag (connection.abort);
     const auto count = numbers.size();
 
     for (size_t i = 0; i < count && ! isCancelled(); ++i)
@@ -105,6 +109,7 @@ TransmitCurrentProgramProcess::TransmitCurrentProgramProcess (const x47263_data:
 MidiCommunicationError TransmitCurrentProgramProcess::runSteps (int channel)
 {
     CurrentProgramTransmitter transmitter (channel, connection.port, connection.familyCode);
+    transmitter.setAbortFlag (connection.abort);
 
     if (const auto error = transmitter.execute (program.getBinary()); error != MidiCommunicationNoError)
         return report (error);
@@ -121,6 +126,7 @@ WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& librar
 MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
 {
     ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
+    transmitter.setAbortFlag (connection.abort);
 
     for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
     {
@@ -135,6 +141,7 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
 
     // The instrument's global data goes back unchanged, as the last step of every library write.
     GlobalDataReceiver globalReceiver (channel, connection.port, connection.familyCode);
+    globalReceiver.setAbortFlag (connection.abort);
 
     if (const auto error = globalReceiver.execute(); error != MidiCommunicationNoError)
         return report (error);
@@ -146,7 +153,10 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
     const auto& received = globalReceiver.getGlobalData();
     std::memcpy (global.data(), received.getData(), std::min (global.size(), received.getSize()));
 
-    if (const auto error = GlobalDataTransmitter (channel, connection.port, connection.familyCode).execute (global); error != MidiCommunicationNoError)
+    GlobalDataTransmitter globalTransmitter (channel, connection.port, connection.familyCode);
+    globalTransmitter.setAbortFlag (connection.abort);
+
+    if (const auto error = globalTransmitter.execute (global); error != MidiCommunicationNoError)
         return report (error);
 
     return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
@@ -163,6 +173,7 @@ WriteSelectedProgramProcess::WriteSelectedProgramProcess (std::vector<int> progr
 MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
 {
     ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
+    transmitter.setAbortFlag (connection.abort);
     const auto count = numbers.size();
 
     for (size_t i = 0; i < count && ! isCancelled(); ++i)

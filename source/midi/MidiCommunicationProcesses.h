@@ -11,6 +11,9 @@ struct Connection
     CTRVMidi* port = nullptr;
     int familyCode = -1;
 
+    /** When set and true, a waiting exchange ends at once as cancelled (not owned). */
+    const std::atomic<bool>* abort = nullptr;
+
     /** The MIDI device manager's port and codes; message thread (it may create the manager). */
     static Connection ofDeviceManager();
 };

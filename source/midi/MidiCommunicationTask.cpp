@@ -10,17 +10,17 @@ constexpr int receiveTimeout = 5000;
 constexpr int writeTimeout = 3000;
 constexpr int currentProgramTimeout = 5000;
 
+// How long a wait may go without looking at the port and the abort flag.
+constexpr int pollMilliseconds = 50;
+
+// Beyond the spacing of the repeated requests, for the late copies of their replies.
+constexpr int lateCopyMarginMilliseconds = 200;
+
 using T = AnalyzedInformation;
 
-MidiCommunicationError writeOutcome (const AnalyzedInformation& reply)
+bool hasPassed (juce::uint32 deadline)
 {
-    switch (reply.type)
-    {
-        case T::broken: return MidiCommunicationErrorMessageBroken;
-        case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnWrite;
-        case T::dataLoadCompleted: return MidiCommunicationNoError;
-        default: return MidiCommunicationErrorTimeout;
-    }
+    return (int32_t) (juce::Time::getMillisecondCounter() - deadline) >= 0;
 }
 } // namespace
 
@@ -47,47 +47,133 @@ void MidiCommunicationTask::sysExReceived (CTRVMidi*, const CTRVMidiMessage& mes
     receivedMessages.push (message);
 }
 
-AnalyzedInformation MidiCommunicationTask::waitForMessage (std::initializer_list<int32_t> acceptedTypes, int timeoutMilliseconds)
+MidiCommunicationTask::Wait MidiCommunicationTask::nextMessage (juce::uint32 deadline, CTRVMidiMessage& message)
 {
-    const auto start = juce::Time::getMillisecondCounter();
-
     for (;;)
     {
-        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - start);
+        if (receivedMessages.pop (message))
+            return Wait::message;
 
-        if (elapsed > timeoutMilliseconds)
-            return {};
+        if (abortFlag != nullptr && abortFlag->load())
+            return Wait::aborted;
 
-        CTRVMidiMessage message;
+        if (port == nullptr || ! port->isConnected())
+            return Wait::portLost;
 
-        if (! receivedMessages.pop (message))
-        {
-            receivedMessages.waitForPush (timeoutMilliseconds - elapsed + 1);
-            continue;
-        }
+        if (hasPassed (deadline))
+            return Wait::timedOut;
 
-        auto info = analyzeMessage (message, familyCode);
-
-        if (std::find (acceptedTypes.begin(), acceptedTypes.end(), info.type) != acceptedTypes.end())
-            return info;
+        const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
+        receivedMessages.waitForPush (juce::jlimit (1, pollMilliseconds, left));
     }
 }
 
-void MidiCommunicationTask::sendMessage (const Bytes& message)
+MidiCommunicationTask::Reply MidiCommunicationTask::exchange (const Bytes& request, const ReplyTest& isReply,
+                                                              int timeoutMilliseconds, bool replyIsUnnumbered)
 {
-    if (port != nullptr)
-        port->send (message.data(), (int32_t) message.size());
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    juce::uint32 firstSent = 0, lastSent = 0;
+    Reply reply;
+
+    for (int attempt = 0; attempt < attemptsPerExchange && ! hasPassed (end); ++attempt)
+    {
+        receivedMessages.clear();
+
+        if (port == nullptr || ! port->send (request.data(), (int32_t) request.size()))
+        {
+            reply.outcome = Reply::portLost;
+            return reply;
+        }
+
+        lastSent = juce::Time::getMillisecondCounter();
+
+        if (attempt == 0)
+            firstSent = lastSent;
+
+        // The last attempt waits for whatever is left of the exchange's time-out.
+        auto attemptEnd = end;
+        const auto attemptTimeoutEnd = lastSent + (juce::uint32) attemptTimeoutMilliseconds;
+
+        if (attempt + 1 < attemptsPerExchange && (int32_t) (attemptTimeoutEnd - end) < 0)
+            attemptEnd = attemptTimeoutEnd;
+
+        for (;;)
+        {
+            CTRVMidiMessage message;
+            const auto wait = nextMessage (attemptEnd, message);
+
+            if (wait == Wait::portLost || wait == Wait::aborted)
+            {
+                reply.outcome = wait == Wait::portLost ? Reply::portLost : Reply::aborted;
+                return reply;
+            }
+
+            if (wait == Wait::timedOut)
+                break;
+
+            auto information = analyzeMessage (message, familyCode);
+
+            if (! isReply (information))
+                continue;
+
+            if (replyIsUnnumbered && attempt > 0)
+            {
+                // Each copy of the request may still be answered; those answers must not
+                // count for the next exchange.
+                const auto lateCopiesEnd = juce::Time::getMillisecondCounter() + (lastSent - firstSent) + lateCopyMarginMilliseconds;
+
+                while (nextMessage (lateCopiesEnd, message) == Wait::message)
+                    ;
+            }
+
+            reply.outcome = Reply::answered;
+            reply.information = std::move (information);
+            return reply;
+        }
+    }
+
+    reply.outcome = Reply::timedOut;
+    return reply;
 }
+
+MidiCommunicationError MidiCommunicationTask::failureOf (const Reply& reply)
+{
+    switch (reply.outcome)
+    {
+        case Reply::portLost: return MidiCommunicationErrorPortLost;
+        case Reply::aborted: return MidiCommunicationCanceled;
+        default: return MidiCommunicationErrorTimeout;
+    }
+}
+
+MidiCommunicationTask::ReplyTest MidiCommunicationTask::replyOfType (std::initializer_list<int32_t> types, int channel)
+{
+    return [accepted = std::vector<int32_t> (types), channel] (const AnalyzedInformation& information) {
+        return information.channel == channel && std::find (accepted.begin(), accepted.end(), information.type) != accepted.end();
+    };
+}
+
+namespace
+{
+MidiCommunicationError writeOutcome (const AnalyzedInformation& reply)
+{
+    switch (reply.type)
+    {
+        case T::broken: return MidiCommunicationErrorMessageBroken;
+        case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnWrite;
+        default: return MidiCommunicationNoError;
+    }
+}
+} // namespace
 
 MidiCommunicationError DeviceInquiry::execute()
 {
-    sendMessage (makeIdentityRequest());
-    const auto reply = waitForMessage ({ T::identityReply }, inquiryTimeout);
+    const auto reply = exchange (makeIdentityRequest(), replyOfType ({ T::identityReply }, -1), inquiryTimeout, false);
 
-    if (reply.type == T::unrecognised)
-        return MidiCommunicationErrorTimeout;
+    if (reply.outcome != Reply::answered)
+        return failureOf (reply);
 
-    const auto* bytes = static_cast<const uint8_t*> (reply.data.getData());
+    const auto* bytes = static_cast<const uint8_t*> (reply.information.data.getData());
 
     if (bytes[5] != manufacturerId || (bytes[6] | (bytes[7] << 8)) != familyCode)
         return MidiCommunicationErrorTargetDevice;
@@ -101,18 +187,27 @@ ProgramDataReceiver::ProgramDataReceiver (int ch, CTRVMidi* p, int family) : Mid
 
 MidiCommunicationError ProgramDataReceiver::execute (int programNumber)
 {
-    sendMessage (makeProgramDumpRequest (channel, programNumber, familyCode));
-    const auto reply = waitForMessage ({ T::broken, T::programDump, T::dataLoadError }, receiveTimeout);
+    // A dump is taken only for the program asked for: a second copy of the previous one,
+    // or a dump for another slot, is never stored here.
+    const auto isReply = [this, programNumber] (const AnalyzedInformation& information) {
+        return information.channel == channel
+               && ((information.type == T::programDump && information.value == programNumber)
+                   || information.type == T::broken || information.type == T::dataLoadError);
+    };
 
-    switch (reply.type)
+    const auto reply = exchange (makeProgramDumpRequest (channel, programNumber, familyCode), isReply, receiveTimeout, false);
+
+    if (reply.outcome != Reply::answered)
+        return failureOf (reply);
+
+    switch (reply.information.type)
     {
         case T::broken: return MidiCommunicationErrorMessageBroken;
         case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnReceive;
-        case T::programDump:
+        default:
             program.fill (0);
-            std::memcpy (program.data(), reply.data.getData(), std::min (program.size(), reply.data.getSize()));
+            std::memcpy (program.data(), reply.information.data.getData(), std::min (program.size(), reply.information.data.getSize()));
             return MidiCommunicationNoError;
-        default: return MidiCommunicationErrorTimeout;
     }
 }
 
@@ -121,8 +216,9 @@ ProgramDataTransmitter::ProgramDataTransmitter (int ch, CTRVMidi* p, int family)
 
 MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const ProgramBytes& program)
 {
-    sendMessage (makeProgramDump (channel, programNumber, program.data(), familyCode));
-    return writeOutcome (waitForMessage ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, writeTimeout));
+    const auto reply = exchange (makeProgramDump (channel, programNumber, program.data(), familyCode),
+                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), writeTimeout, true);
+    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
 }
 
 CurrentProgramTransmitter::CurrentProgramTransmitter (int ch) : channel (ch) {}
@@ -130,8 +226,9 @@ CurrentProgramTransmitter::CurrentProgramTransmitter (int ch, CTRVMidi* p, int f
 
 MidiCommunicationError CurrentProgramTransmitter::execute (const ProgramBytes& program)
 {
-    sendMessage (makeCurrentProgramDump (channel, program.data(), familyCode));
-    return writeOutcome (waitForMessage ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, currentProgramTimeout));
+    const auto reply = exchange (makeCurrentProgramDump (channel, program.data(), familyCode),
+                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), currentProgramTimeout, true);
+    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
 }
 
 GlobalDataReceiver::GlobalDataReceiver (int ch) : channel (ch) {}
@@ -139,17 +236,19 @@ GlobalDataReceiver::GlobalDataReceiver (int ch, CTRVMidi* p, int family) : MidiC
 
 MidiCommunicationError GlobalDataReceiver::execute()
 {
-    sendMessage (makeGlobalDumpRequest (channel, familyCode));
-    const auto reply = waitForMessage ({ T::broken, T::globalDump, T::dataLoadError }, receiveTimeout);
+    const auto reply = exchange (makeGlobalDumpRequest (channel, familyCode),
+                                 replyOfType ({ T::broken, T::globalDump, T::dataLoadError }, channel), receiveTimeout, false);
 
-    switch (reply.type)
+    if (reply.outcome != Reply::answered)
+        return failureOf (reply);
+
+    switch (reply.information.type)
     {
         case T::broken: return MidiCommunicationErrorMessageBroken;
         case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnReceive;
-        case T::globalDump:
-            globalData = reply.data;
+        default:
+            globalData = reply.information.data;
             return MidiCommunicationNoError;
-        default: return MidiCommunicationErrorTimeout;
     }
 }
 
@@ -158,8 +257,9 @@ GlobalDataTransmitter::GlobalDataTransmitter (int ch, CTRVMidi* p, int family) :
 
 MidiCommunicationError GlobalDataTransmitter::execute (const GlobalBytes& globalData)
 {
-    sendMessage (makeGlobalDump (channel, globalData.data(), familyCode));
-    return writeOutcome (waitForMessage ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, writeTimeout));
+    const auto reply = exchange (makeGlobalDump (channel, globalData.data(), familyCode),
+                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), writeTimeout, true);
+    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
 }
 
 void JIGParametersTransmitter::execute (const std::vector<int>& values)

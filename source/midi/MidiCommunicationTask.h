@@ -4,6 +4,8 @@
 #include "midi/CTRVMidi.h"
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiMessageQueue.h"
+#include <atomic>
+#include <functional>
 #include <initializer_list>
 
 namespace x47263_midi
@@ -18,14 +20,20 @@ enum MidiCommunicationError : int32_t
     MidiCommunicationErrorReceiveNakOnReceive = 5,
     MidiCommunicationErrorReceiveNakOnWrite = 6,
     MidiCommunicationErrorReceiveWriteError = 7,
-    MidiCommunicationErrorMessageBroken = 8
+    MidiCommunicationErrorMessageBroken = 8,
+    MidiCommunicationErrorPortLost = 9 ///< the instrument's ports went away during the exchange
 };
 
 using ProgramBytes = std::array<uint8_t, programDataSize>;
 using GlobalBytes = std::array<uint8_t, globalDataSize>;
 
 /** One request-and-reply exchange with the instrument, run on the calling thread. Every
-    SysEx message that arrives while the task exists is queued for it. */
+    SysEx message that arrives while the task exists is queued for it.
+
+    An exchange accepts only the reply that answers its own request (type, channel and
+    program number), so duplicates from a MIDI thru loop and left-overs of earlier
+    exchanges are never taken for it. A request whose reply does not come is sent again
+    (a lost message is not a failure); requests and writes are safe to repeat. */
 class MidiCommunicationTask : public CTRVMidiListener
 {
 public:
@@ -36,17 +44,62 @@ public:
 
     void sysExReceived (CTRVMidi*, const CTRVMidiMessage& message) override;
 
-    /** The first queued message of an accepted type, waiting up to timeoutMilliseconds for
-        one; unrecognised when none came. Messages of other types are dropped. The wait
-        sleeps until a message is queued. */
-    AnalyzedInformation waitForMessage (std::initializer_list<int32_t> acceptedTypes, int timeoutMilliseconds);
+    /** When the flag becomes true, a waiting exchange ends at once with
+        MidiCommunicationCanceled. Not owned; may be null. */
+    void setAbortFlag (const std::atomic<bool>* flag) noexcept { abortFlag = flag; }
+
+    /** How often an exchange sends its request, and how long it waits for each reply
+        before sending again; the last attempt waits for the rest of the exchange's time-out. */
+    static constexpr int attemptsPerExchange = 3;
+    static constexpr int attemptTimeoutMilliseconds = 1000;
 
 protected:
-    void sendMessage (const Bytes& message);
+    using ReplyTest = std::function<bool (const AnalyzedInformation&)>;
+
+    struct Reply
+    {
+        enum Outcome
+        {
+            answered,
+            timedOut,
+            portLost,
+            aborted
+        };
+
+        Outcome outcome = timedOut;
+        AnalyzedInformation information;
+    };
+
+    /** Drops what earlier exchanges left in the queue, sends the request and waits up to
+        timeoutMilliseconds in all for a message that isReply accepts, sending the request
+        again after each attempt's time-out. Replies that carry no program number (the
+        acknowledgements) cannot tell which copy of a repeated request they answer, so
+        after a repeated request the exchange also takes in the late copies before it returns. */
+    Reply exchange (const Bytes& request, const ReplyTest& isReply, int timeoutMilliseconds, bool replyIsUnnumbered);
+
+    /** The error code of an exchange that got no accepted reply. */
+    static MidiCommunicationError failureOf (const Reply& reply);
+
+    /** Types that answer a request on the given channel. */
+    static ReplyTest replyOfType (std::initializer_list<int32_t> types, int channel);
 
     CTRVMidi* port = nullptr;
     int familyCode = -1;
     midi::MidiMessageQueue receivedMessages;
+
+private:
+    enum class Wait
+    {
+        message,
+        timedOut,
+        portLost,
+        aborted
+    };
+
+    /** Waits until deadline (millisecond counter) for the next queued message. */
+    Wait nextMessage (juce::uint32 deadline, CTRVMidiMessage& message);
+
+    const std::atomic<bool>* abortFlag = nullptr;
 };
 
 class DeviceInquiry : public MidiCommunicationTask

@@ -4,16 +4,42 @@ bool deviceScanInProgress = false;
 
 namespace midi
 {
+namespace
+{
+/** Where the endpoint with this id is now; -1 when it is gone. */
+int indexOfEndpoint (MidiServiceClient& client, bool isSource, const juce::String& id)
+{
+    const auto count = isSource ? client.getNumSources() : client.getNumDestinations();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto endpoint = isSource ? client.getSource (i) : client.getDestination (i);
+
+        if (endpoint.has_value() && endpoint->id == id)
+            return i;
+    }
+
+    return -1;
+}
+} // namespace
+
 MidiDeviceManager::MidiDeviceManager() : MidiDeviceManager (createSystemMidiService()) {}
 
 MidiDeviceManager::MidiDeviceManager (std::unique_ptr<MidiService> service) : port (std::move (service))
 {
     port.createClient ("MidiDevice");
     scanner.addListener (this);
+
+    // From a thread of the MIDI service; the reaction runs on the message thread.
+    port.setSetupChangeHandler ([this] { triggerAsyncUpdate(); });
 }
 
 MidiDeviceManager::~MidiDeviceManager()
 {
+    port.setSetupChangeHandler (nullptr);
+    cancelPendingUpdate();
+    stopTimer();
+
     scanner.removeListener (this);
     scanner.cancelScan();
 
@@ -40,29 +66,41 @@ bool MidiDeviceManager::connectPorts()
     if (portsOpen)
         return true;
 
-    if (autoScan)
-    {
-        if (scanFinished)
-            return connectFoundPorts();
+    if (! autoScan)
+        return connectNamedPorts();
 
-        startDeviceScan();
+    if (scanRunning)
         return false;
-    }
 
-    return connectNamedPorts();
+    if (scanFinished && scanner.isFound())
+        return connectFoundPorts();
+
+    // Nothing found yet, or the answer is old enough that the instrument may have been
+    // switched on since: look again.
+    if (! scanFinished || (int) (juce::Time::getMillisecondCounter() - scanEndTime) > notFoundValidMilliseconds)
+        startDeviceScan();
+
+    return false;
 }
 
 bool MidiDeviceManager::connectFoundPorts()
 {
-    const auto inputIndex = scanner.getFoundInputIndex();
-    const auto outputIndex = scanner.getFoundOutputIndex();
+    auto* client = port.getClient();
+
+    if (client == nullptr)
+        return false;
+
+    // Indexes shift when endpoints come and go; the endpoints found are looked up again.
+    const auto inputId = scanner.getFoundInputId(), outputId = scanner.getFoundOutputId();
+    const auto inputIndex = inputId.isEmpty() ? scanner.getFoundInputIndex() : indexOfEndpoint (*client, true, inputId);
+    const auto outputIndex = outputId.isEmpty() ? scanner.getFoundOutputIndex() : indexOfEndpoint (*client, false, outputId);
 
     if (inputIndex == -1 || outputIndex == -1 || ! port.openInput (inputIndex))
         return false;
 
     if (port.openOutput (outputIndex))
     {
-        portsOpen = true;
+        setPortsOpen (true);
         return true;
     }
 
@@ -89,7 +127,7 @@ bool MidiDeviceManager::connectNamedPorts()
 
     if (outputIndex >= 0 && port.openOutput (outputIndex))
     {
-        portsOpen = true;
+        setPortsOpen (true);
         return true;
     }
 
@@ -105,20 +143,84 @@ void MidiDeviceManager::disconnectPorts()
     port.removeAllListeners();
     port.closeInput();
     port.closeOutput();
-    portsOpen = false;
+    setPortsOpen (false);
+}
+
+void MidiDeviceManager::setPortsOpen (bool isOpen)
+{
+    if (portsOpen == isOpen)
+        return;
+
+    portsOpen = isOpen;
+    callListeners ([] (MidiDeviceManagerListener& l) { l.connectionStateChanged(); });
 }
 
 void MidiDeviceManager::startDeviceScan()
 {
     scanFinished = false;
+    scanRunning = true;
     deviceScanInProgress = true;
+    callListeners ([] (MidiDeviceManagerListener& l) { l.deviceScanStarted(); });
     scanner.startScan (familyCode, memberCode);
 }
 
 void MidiDeviceManager::scannerFinished()
 {
     scanFinished = true;
+    scanRunning = false;
+    scanEndTime = juce::Time::getMillisecondCounter();
     deviceScanInProgress = false;
+
+    // A search that found the instrument connects it, whoever asked for the search.
+    if (autoScan && ! portsOpen && scanner.isFound() && ! port.isTransferring())
+        connectFoundPorts();
+
     callListeners ([] (MidiDeviceManagerListener& l) { l.deviceScanCompleted(); });
+}
+
+void MidiDeviceManager::handleAsyncUpdate()
+{
+    // Devices come and go in bursts of port events; act once they have settled.
+    startTimer (setupSettleMilliseconds);
+}
+
+void MidiDeviceManager::timerCallback()
+{
+    stopTimer();
+    reviewConnection();
+}
+
+bool MidiDeviceManager::openPortsStillPresent() const
+{
+    auto* client = port.getClient();
+
+    return client != nullptr && indexOfEndpoint (*client, true, port.getInputEndpointId()) >= 0
+           && indexOfEndpoint (*client, false, port.getOutputEndpointId()) >= 0;
+}
+
+void MidiDeviceManager::reviewConnection()
+{
+    // Ports that went away are closed at once, in a transfer too: its exchange notices
+    // within a poll and ends with the port error instead of waiting for a reply.
+    if (portsOpen && ! openPortsStillPresent())
+    {
+        port.closeInput();
+        port.closeOutput();
+        setPortsOpen (false);
+    }
+
+    if (portsOpen)
+        return;
+
+    if (scanRunning || port.isTransferring())
+    {
+        startTimer (busyRetryMilliseconds);
+        return;
+    }
+
+    if (autoScan)
+        startDeviceScan(); // its end connects the instrument if it answered
+    else
+        connectNamedPorts();
 }
 } // namespace midi

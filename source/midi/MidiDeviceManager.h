@@ -19,14 +19,28 @@ public:
 
     /** Message thread, after every scan. */
     virtual void deviceScanCompleted() {}
+
+    /** Message thread, when a scan begins. */
+    virtual void deviceScanStarted() {}
+
+    /** Message thread, whenever the ports open or close. */
+    virtual void connectionStateChanged() {}
 };
 
 /** Decides which input and output the program talks to and opens them in the port layer:
     the ports where a device scan found the instrument (automatic mode) or the ports whose
-    display names the user chose (manual mode). Holds the instrument's identification codes. */
+    display names the user chose (manual mode). Holds the instrument's identification codes.
+
+    The connection heals itself: when the MIDI setup changes, ports that went away are
+    closed at once (an exchange in flight then ends with the port error), and while the
+    instrument is not connected the manager searches for it again (automatic mode) or
+    reopens the named ports when they are back (manual mode), never during a transfer or
+    a search. */
 class MidiDeviceManager : public Singleton<MidiDeviceManager>,
                           public ListenerHolder<MidiDeviceManagerListener>,
                           private MidiDeviceScannerListener,
+                          private juce::AsyncUpdater,
+                          private juce::Timer,
                           public juce::DeletedAtShutdown
 {
 public:
@@ -38,9 +52,24 @@ public:
     CTRVMidi* getPort() noexcept { return &port; }
     MidiDeviceScanner& getScanner() noexcept { return scanner; }
 
+    /** Opens the ports if they are not open. In automatic mode this needs a search that
+        found the instrument; when there is none (or only a stale one that found nothing),
+        it starts a search and returns false: the caller hears of its end through
+        deviceScanCompleted and may try again. */
     bool connectPorts();
     void disconnectPorts();
     void startDeviceScan();
+
+    /** A search started by anyone is running. */
+    bool isScanRunning() const noexcept { return scanRunning; }
+
+    /** Debounce of setup-change bursts, and the delay of a retry while busy. */
+    static constexpr int setupSettleMilliseconds = 300;
+    static constexpr int busyRetryMilliseconds = 500;
+
+    /** A search that found nothing counts as the answer for this long; afterwards
+        connectPorts searches again (the instrument may have been switched on since). */
+    static constexpr int notFoundValidMilliseconds = 2000;
 
     void setAutoScan (bool shouldScan) noexcept { autoScan = shouldScan; }
     void setPortNames (const juce::String& input, const juce::String& output);
@@ -56,8 +85,14 @@ public:
 
 private:
     void scannerFinished() override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
     bool connectFoundPorts();
     bool connectNamedPorts();
+    bool openPortsStillPresent() const;
+    void reviewConnection();
+    void setPortsOpen (bool isOpen);
 
     CTRVMidi port;
     MidiDeviceScanner scanner { port };
@@ -66,6 +101,8 @@ private:
     bool portsOpen = false;
     bool autoScan = true;
     bool scanFinished = false;
+    bool scanRunning = false;
+    juce::uint32 scanEndTime = 0;
     juce::String inputPortName, outputPortName;
 
     JUCE_DECLARE_NON_COPYABLE (MidiDeviceManager)

@@ -5,7 +5,7 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index) : scanner (s), deviceIndex (index) {}
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -17,6 +17,7 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 
     MidiDeviceScanner& scanner;
     int deviceIndex;
+    juce::String endpointId;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
@@ -70,7 +71,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! source.has_value())
                 continue;
 
-            auto input = std::make_unique<OpenedInput> (*this, i);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -89,12 +90,21 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i });
+                outputs.push_back ({ std::move (port), i, destination->id });
         }
     }
 
     juce::Thread::sleep (100);
     startThread();
+}
+
+void MidiDeviceScanner::sendSearch()
+{
+    for (auto& output : outputs)
+    {
+        const auto request = x47263_midi::makeDeviceSearchRequest (output.deviceIndex & 0x7F);
+        output.port->sendSysEx (juce::MemoryBlock (request.data(), request.size()), [] {});
+    }
 }
 
 void MidiDeviceScanner::run()
@@ -103,14 +113,40 @@ void MidiDeviceScanner::run()
     foundInputIndex = -1;
     foundOutputIndex = -1;
 
-    for (auto& output : outputs)
+    // The whole search still ends after the reply time-out; a reply wakes it early.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) replyTimeout;
+
+    for (int round = 0; round < searchesPerScan && ! found && ! threadShouldExit(); ++round)
     {
-        const auto request = x47263_midi::makeDeviceSearchRequest (output.deviceIndex & 0x7F);
-        output.port->sendSysEx (juce::MemoryBlock (request.data(), request.size()), [] {});
+        sendSearch();
+        const auto roundEnd = round + 1 < searchesPerScan ? juce::Time::getMillisecondCounter() + (juce::uint32) (replyTimeout / searchesPerScan) : end;
+        const auto left = (int) (juce::jmin (roundEnd, end) - juce::Time::getMillisecondCounter());
+
+        if (left > 0)
+            wait (left);
     }
 
-    wait (replyTimeout);
     triggerAsyncUpdate();
+}
+
+void MidiDeviceScanner::noteFoundEndpoints()
+{
+    foundInputId.clear();
+    foundOutputId.clear();
+
+    if (! found)
+        return;
+
+    for (const auto& input : inputs)
+        if (input->deviceIndex == foundInputIndex)
+            foundInputId = input->endpointId;
+
+    for (const auto& output : outputs)
+        if ((output.deviceIndex & 0x7F) == foundOutputIndex)
+        {
+            foundOutputId = output.endpointId;
+            break;
+        }
 }
 
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
@@ -147,6 +183,8 @@ void MidiDeviceScanner::closeDevices()
 
 void MidiDeviceScanner::handleAsyncUpdate()
 {
+    noteFoundEndpoints();
+
     if (! inputs.empty() || ! outputs.empty())
     {
         // Late replies still in flight land on open ports rather than on nothing.

@@ -40,6 +40,15 @@ public:
     int getFoundOutputIndex() const noexcept { return foundOutputIndex; }
     int getReplyTimeout() const noexcept { return replyTimeout; }
 
+    /** What the found input and output are, so that they are opened even when the
+        endpoint list changed since the search; empty when nothing was found. */
+    juce::String getFoundInputId() const { return foundInputId; }
+    juce::String getFoundOutputId() const { return foundOutputId; }
+
+    /** The search goes out this often within the reply time-out, so one lost message
+        does not hide the instrument. */
+    static constexpr int searchesPerScan = 3;
+
     /** A complete message that came in on the input opened at deviceIndex. */
     void handleIncomingMidiMessage (int deviceIndex, const uint8_t* message, size_t length);
 
@@ -52,7 +61,11 @@ private:
     {
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
+        juce::String endpointId;
     };
+
+    void sendSearch();
+    void noteFoundEndpoints();
 
     bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
     void closeDevices();
@@ -66,5 +79,6 @@ private:
     int replyTimeout = 1500;
     std::atomic<bool> found { false };
     std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
+    juce::String foundInputId, foundOutputId; // message thread
 };
 } // namespace midi

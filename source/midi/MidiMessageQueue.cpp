@@ -18,6 +18,12 @@ bool MidiMessageQueue::isEmpty() const
     return messages.empty();
 }
 
+void MidiMessageQueue::clear()
+{
+    const juce::ScopedLock sl (lock);
+    messages.clear();
+}
+
 bool MidiMessageQueue::pop (CTRVMidiMessage& message)
 {
     const juce::ScopedLock sl (lock);

@@ -14,6 +14,9 @@ public:
     void push (const CTRVMidiMessage& message);
     bool isEmpty() const;
 
+    /** Drops every queued message. */
+    void clear();
+
     /** Takes the front message out; false when the queue is empty. */
     bool pop (CTRVMidiMessage& message);
 

@@ -54,6 +54,8 @@ HeaderComponent::HeaderComponent()
         buttons[i] = std::move (button);
     }
 
+    addAndMakeVisible (connectionStatus);
+
     x47263_data::CurrentProgramData::getInstance()->addListener (this);
     data::DataChangeBroadcaster::getInstance()->addListener (this);
     setSize (940, 85);
@@ -78,4 +80,7 @@ void HeaderComponent::resized()
 {
     for (size_t i = 0; i < buttons.size(); ++i)
         buttons[i]->setBounds (getWidth() - buttonLayouts[i].fromRight, buttonLayouts[i].y, 95, 29);
+
+    // Beside the lower row of buttons, ending where the send buttons begin.
+    connectionStatus.setBounds (getWidth() - 219 - 14 - 260, 52, 260, 22);
 }

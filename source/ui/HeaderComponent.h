@@ -2,9 +2,11 @@
 
 #include "data/CurrentProgramData.h"
 #include "data/DataChangeBroadcaster.h"
+#include "ui/ConnectionStatusComponent.h"
 #include "ui/ImageTextButton.h"
 
-/** The banner with the four transfer buttons, each bound to its command. */
+/** The banner with the four transfer buttons, each bound to its command, and the line
+    that tells whether the instrument is connected. */
 class HeaderComponent : public juce::Component,
                         public x47263_data::CurrentProgramDataObserver,
                         public data::DataChangeObserver
@@ -22,9 +24,12 @@ public:
     ui::ImageTextButton& getButton (int index) noexcept { return *buttons[(size_t) index]; }
     static constexpr int numButtons = 4;
 
+    ConnectionStatusComponent& getConnectionStatus() noexcept { return connectionStatus; }
+
 private:
     std::array<std::unique_ptr<ui::ImageTextButton>, numButtons> buttons;
     juce::Image banner;
+    ConnectionStatusComponent connectionStatus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderComponent)
 };

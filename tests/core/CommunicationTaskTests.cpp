@@ -2,6 +2,7 @@
 #include "support/VirtualMidiSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <future>
 
 using namespace x47263_midi;
@@ -215,14 +216,132 @@ TEST_F (Tasks, SilentInstrumentTimesOutAfterEachTasksOwnTime)
     }
 }
 
-TEST_F (Tasks, MessagesQueuedBeforeTheRequestAreExaminedFirst)
+TEST_F (Tasks, WhatEarlierExchangesLeftIsDroppedBeforeTheRequest)
 {
     ProgramDataTransmitter transmitter (5, p, family);
-    instrument.device->emit ({ 0xF0, 0x7D, 0x35, 0x00, 0x02, 0x45, 0x24, 0xF7 });
+    instrument.device->emit ({ 0xF0, 0x7D, 0x35, 0x00, 0x02, 0x45, 0x24, 0xF7 }); // a stale negative acknowledge
     world->flush();
+
+    EXPECT_EQ (transmitter.execute (0, someProgram()), MidiCommunicationNoError);
+}
+
+TEST_F (Tasks, ProgramDumpsAreTakenOnlyForTheProgramAsked)
+{
+    const auto isRequestFor = [] (int program) {
+        return [program] (const std::vector<uint8_t>& m) { return hex (m) == hex (makeProgramDumpRequest (5, program)); };
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ScriptedInstrument&)> setUp;
+        MidiCommunicationError expected;
+        size_t requestsFor4; // how often program 4 was asked for
+    };
+
+    const Case cases[] {
+        { "first reply to the request lost", [&] (auto& i) { i.replyDelay = [r = isRequestFor (4)] (auto& m, int n) { return r (m) && n == 1 ? -1 : 0; }; },
+          MidiCommunicationNoError, 2 },
+        { "late dump for the program before arrives first", [] (auto& i) { i.staleDumpFirst = true; }, MidiCommunicationNoError, 1 },
+        { "every reply twice", [] (auto& i) { i.duplicateReplies = true; }, MidiCommunicationNoError, 1 },
+        { "reply late, after the request went again", [&] (auto& i) { i.replyDelay = [r = isRequestFor (4)] (auto& m, int n) { return r (m) && n == 1 ? 1300 : 0; }; },
+          MidiCommunicationNoError, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        instrument.replyDelay = nullptr;
+        instrument.staleDumpFirst = false;
+        instrument.duplicateReplies = false;
+        instrument.timesHeardByRequest.clear();
+        c.setUp (instrument);
+
+        // The same receiver for a run of programs, as a library reception uses it: what
+        // one exchange leaves behind must not be taken by the next.
+        ProgramDataReceiver receiver (5, p, family);
+
+        for (int program = 3; program <= 6; ++program)
+        {
+            ASSERT_EQ (receiver.execute (program), c.expected) << c.name << ", program " << program;
+            EXPECT_EQ (receiver.getProgramData(), instrument.programs[(size_t) program]) << c.name << ", program " << program;
+        }
+
+        const auto heard = instrument.takeHeard();
+        const auto requestsFor4 = (size_t) std::count_if (heard.begin(), heard.end(), isRequestFor (4));
+        EXPECT_EQ (requestsFor4, c.requestsFor4) << c.name;
+    }
+}
+
+TEST_F (Tasks, ADumpForAnotherProgramIsNeverStored)
+{
+    // The instrument answers every request with the dump of the next program.
+    instrument.device->onReceive = [this] (midi::VirtualMidiWorld::Device& d, const std::vector<uint8_t>& m) {
+        const auto info = analyzeMessage (m.data(), m.size(), zundraFamilyCode);
+
+        if (info.type == AnalyzedInformation::programDumpRequest)
+            d.emit (makeProgramDump (5, info.value + 1, instrument.programs[(size_t) info.value + 1].data()));
+        else
+            instrument.answer (d, m);
+    };
+
+    ProgramDataReceiver receiver (5, p, family);
+    EXPECT_EQ (receiver.execute (2), MidiCommunicationErrorTimeout);
+    EXPECT_EQ (receiver.getProgramData(), x47263_data::getInitialProgram());
+}
+
+TEST_F (Tasks, ALateAcknowledgeDoesNotCountForTheNextWrite)
+{
+    // The first acknowledge of program 3 comes after the request went again; program 4
+    // is refused, a little late. Without care, the stale acknowledge would pass for 4's.
+    instrument.nakProgram = 4;
+    const auto program = someProgram();
+    const auto write3 = hex (makeProgramDump (5, 3, program.data()));
+    const auto write4 = hex (makeProgramDump (5, 4, program.data()));
+    instrument.replyDelay = [=] (const std::vector<uint8_t>& m, int n) {
+        if (hex (m) == write3 && n == 1)
+            return 1300;
+
+        return hex (m) == write4 ? 400 : 0;
+    };
+
+    ProgramDataTransmitter transmitter (5, p, family);
+    EXPECT_EQ (transmitter.execute (3, program), MidiCommunicationNoError);
+    EXPECT_EQ (transmitter.execute (4, program), MidiCommunicationErrorReceiveNakOnWrite);
+}
+
+TEST_F (Tasks, ALostIdentityReplyIsAskedForAgain)
+{
+    instrument.replyDelay = [] (const std::vector<uint8_t>& m, int n) { return m.size() == 6 && m[1] == 0x7E && n == 1 ? -1 : 0; };
+
+    DeviceInquiry inquiry (p, family);
+    EXPECT_EQ (inquiry.execute(), MidiCommunicationNoError);
+    EXPECT_EQ (inquiry.getChannel(), 5);
+    EXPECT_EQ (instrument.takeHeard().size(), 2u);
+}
+
+TEST_F (Tasks, AWaitEndsWhenThePortsCloseOrTheExchangeIsAborted)
+{
     instrument.silent = true;
 
-    EXPECT_EQ (transmitter.execute (0, someProgram()), MidiCommunicationErrorReceiveNakOnWrite);
+    {
+        std::atomic<bool> abort { false };
+        GlobalDataReceiver receiver (5, p, family);
+        receiver.setAbortFlag (&abort);
+        auto result = std::async (std::launch::async, [&] { return receiver.execute(); });
+        juce::Thread::sleep (200);
+        abort = true;
+        EXPECT_EQ (result.get(), MidiCommunicationCanceled);
+    }
+
+    GlobalDataReceiver receiver (5, p, family);
+    auto result = std::async (std::launch::async, [&] { return receiver.execute(); });
+    juce::Thread::sleep (200);
+    port.closeInput();
+    EXPECT_EQ (result.get(), MidiCommunicationErrorPortLost);
+
+    port.closeOutput();
+    EXPECT_EQ (ProgramDataTransmitter (5, p, family).execute (0, someProgram()), MidiCommunicationErrorPortLost)
+        << "nothing can be sent without ports";
 }
 
 TEST_F (Tasks, ShortMessageTasksSendWithoutWaiting)

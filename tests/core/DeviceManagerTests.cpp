@@ -1,3 +1,4 @@
+#include "midi/MidiCommunicationTask.h"
 #include "midi/MidiDeviceManager.h"
 #include "support/TestSupport.h"
 #include "support/VirtualMidiSupport.h"
@@ -99,7 +100,7 @@ TEST_F (DeviceManager, RepliesWithOtherCodesAreIgnored)
         EXPECT_FALSE (manager->getScanner().isFound()) << c.name;
         EXPECT_FALSE (manager->connectPorts()) << c.name;
         EXPECT_EQ (manager->getPort()->getInputIndex(), -1) << c.name;
-        EXPECT_EQ (other.takeHeard().size(), 1u) << c.name;
+        EXPECT_EQ (other.takeHeard().size(), (size_t) midi::MidiDeviceScanner::searchesPerScan) << c.name << ": asked again within the wait";
         manager.reset();
     }
 }
@@ -152,7 +153,8 @@ TEST_F (DeviceManager, ASecondRequestDuringAScanJoinsIt)
         testing_support::pumpMessages (10);
 
     EXPECT_EQ (recorder.completed, 1);
-    EXPECT_EQ (other.takeHeard().size(), 1u) << "the devices were not opened twice and the search went out once";
+    EXPECT_EQ (other.takeHeard().size(), (size_t) midi::MidiDeviceScanner::searchesPerScan)
+        << "the devices were not opened twice and the search went out once per round";
 }
 
 TEST_F (DeviceManager, ManualModeOpensPortsByDisplayName)
@@ -207,4 +209,34 @@ TEST_F (DeviceManager, DisconnectRemovesEveryListenerOfThePortLayer)
     instrument.device->emit ({ 0xF0, 0x01, 0xF7 });
     world->flush();
     EXPECT_EQ (listener.take().size(), 0);
+}
+
+TEST_F (DeviceManager, PortsThatGoAwayCloseAndTheInstrumentIsConnectedAgainWhenItReturns)
+{
+    auto instrument = std::make_unique<ScriptedInstrument> (*world);
+    makeManager();
+    scan();
+    ASSERT_TRUE (manager->arePortsOpen()) << "a search that finds the instrument connects it";
+
+    const auto waitFor = [&] (bool open) {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (manager->arePortsOpen() != open && juce::Time::getMillisecondCounter() < end)
+            testing_support::pumpMessages (10);
+
+        return manager->arePortsOpen() == open;
+    };
+
+    world->removeDevice (instrument->device);
+    ASSERT_TRUE (waitFor (false));
+    EXPECT_EQ (manager->getPort()->getInputIndex(), -1);
+
+    // Back under another name, behind a new interface listed first.
+    world->addDevice ("New Interface", "Out", "In");
+    ScriptedInstrument back (*world, "Zundra QX 2");
+    ASSERT_TRUE (waitFor (true));
+    EXPECT_EQ (manager->getPort()->getSourceName (manager->getPort()->getInputIndex()), "Zundra QX 2 - MIDI Out");
+
+    x47263_midi::DeviceInquiry inquiry (manager->getPort(), manager->getFamilyCode());
+    EXPECT_EQ (inquiry.execute(), x47263_midi::MidiCommunicationNoError);
 }

@@ -81,7 +81,7 @@ TEST_F (PortLayer, TimingClockInsideSysExIsPassedOnAndLeftOut)
     }
 }
 
-TEST_F (PortLayer, OtherStatusBytesInsideSysExAbandonIt)
+TEST_F (PortLayer, SysExReassemblyAsMidiDefinesIt)
 {
     struct Case
     {
@@ -91,16 +91,31 @@ TEST_F (PortLayer, OtherStatusBytesInsideSysExAbandonIt)
     };
 
     const Case cases[] {
-        { "active sensing", { { 0xF0, 0x7D, 0x01, 0xFE, 0x02, 0xF7 } }, "short FE | short F7" },
-        { "active sensing in the next packet", { { 0xF0, 0x7D, 0x01 }, { 0xFE }, { 0x02, 0xF7 } }, "bytes 3 | short FE | short F7" },
-        { "note on", { { 0xF0, 0x7D, 0x90, 0x40, 0x7F, 0xF7 } }, "short 90407F | short F7" },
-        { "second start byte later in the run", { { 0xF0, 0x01, 0xF0, 0x02, 0xF7 } }, "bytes 3 | sysex F002F7" },
-        { "start byte opening the next packet continues", { { 0xF0, 0x01 }, { 0xF0, 0x02, 0xF7 } }, "bytes 2 | bytes 3 | sysex F001F002F7" },
+        // Real-time bytes are messages of their own and never break a SysEx message.
+        { "active sensing inside", { { 0xF0, 0x7D, 0x01, 0xFE, 0x02, 0xF7 } }, "short FE | bytes 6 | sysex F07D0102F7" },
+        { "active sensing alone in the middle packet", { { 0xF0, 0x7D, 0x01 }, { 0xFE }, { 0x02, 0xF7 } }, "bytes 3 | short FE | bytes 2 | sysex F07D0102F7" },
+        { "clock and sensing split across packets", { { 0xF0, 0x7D, 0xF8 }, { 0x01, 0xFE, 0x02 }, { 0xFF, 0xF7 } },
+          "short F8 | bytes 3 | short FE | bytes 3 | short FF | bytes 2 | sysex F07D0102F7" },
+        // Any other status byte ends the message unfinished and starts its own.
+        { "note on inside", { { 0xF0, 0x7D, 0x90, 0x40, 0x7F, 0xF7 } }, "short 90407F | short F7" },
         { "end byte missing, then a short message", { { 0xF0, 0x01, 0x02 }, { 0xB0, 0x07, 0x10 } }, "bytes 3 | short B00710" },
+        // A start byte always starts afresh: a message cut off never joins the next.
+        { "second start byte later in the run", { { 0xF0, 0x01, 0xF0, 0x02, 0xF7 } }, "bytes 3 | sysex F002F7" },
+        { "start byte opening the next packet", { { 0xF0, 0x01 }, { 0xF0, 0x02, 0xF7 } }, "bytes 2 | bytes 3 | sysex F002F7" },
+        { "cut-off dump, then a whole one", { { 0xF0, 0x7D, 0x30, 0x00, 0x02 }, { 0xF0, 0x7D, 0x30, 0xF7 } }, "bytes 5 | bytes 4 | sysex F07D30F7" },
+        // A thru loop doubles everything; both copies arrive whole.
+        { "the same message twice in one packet", { { 0xF0, 0x01, 0xF7, 0xF0, 0x01, 0xF7 } }, "bytes 3 | sysex F001F7 | bytes 3 | sysex F001F7" },
+        { "the same message twice, split differently", { { 0xF0, 0x01 }, { 0xF7, 0xF0 }, { 0x01, 0xF7 } },
+          "bytes 2 | bytes 1 | sysex F001F7 | bytes 1 | bytes 2 | sysex F001F7" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (receive (c.packets).joinIntoString (" | "), c.expected) << c.name;
+}
+
+TEST_F (PortLayer, RealTimeBytesInsideShortMessagesStandAlone)
+{
+    EXPECT_EQ (receive ({ { 0x90, 0xF8, 0x40, 0xFE, 0x7F } }).joinIntoString (" | "), "short F8 | short FE | short 90407F");
 }
 
 TEST_F (PortLayer, ShortMessagesByStandardLength)

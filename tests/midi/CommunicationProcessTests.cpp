@@ -387,3 +387,182 @@ TEST_F (Processes, SelectingFiveProgramsQuicklySendsTheFirstAndThenOnlyTheFifth)
     EXPECT_EQ (editBufferMarks (*emulator), (std::vector<int> { 0x10, 0x14, 0x13 }));
     current->setHandOver (nullptr);
 }
+
+TEST_F (Processes, ReceptionUnderTheFaultsOfARealDesk)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray options;
+        MidiCommunicationError expected;
+    };
+
+    const Case cases[] {
+        { "every reply twice (thru loop)", { "--duplicate" }, MidiCommunicationNoError },
+        { "active sensing inside every reply", { "--sensing" }, MidiCommunicationNoError },
+        { "an unfinished dump before every reply", { "--cut-dump" }, MidiCommunicationNoError },
+        { "replies 3 and 9 lost", { "--lose-reply", "3", "--lose-reply", "9" }, MidiCommunicationNoError },
+        { "switched on 1.5 s after the first request", { "--power-on-after", "1500" }, MidiCommunicationNoError },
+        { "answers with the next program", { "--wrong-program" }, MidiCommunicationErrorTimeout },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (startInstrument (c.options), nullptr) << c.name;
+        LibraryData library;
+        ReceiveLibraryProcess process (library, connect());
+
+        EXPECT_EQ (runOnThread (process), c.expected) << c.name << ": " << process.getStatusMessage();
+
+        for (int slot = 0; slot < 14; ++slot)
+        {
+            const auto& expected = c.expected == MidiCommunicationNoError ? original.programs[(size_t) slot] : x47263_data::getInitialProgram();
+            EXPECT_EQ (library.getProgram (slot).getBinary(), expected) << c.name << ", slot " << slot;
+        }
+
+        stopAndLoad();
+    }
+}
+
+TEST_F (Processes, WritingUnderTheFaultsOfARealDesk)
+{
+    const juce::StringArray faults[] { { "--duplicate" }, { "--lose-reply", "4" }, { "--duplicate", "--lose-reply", "7", "--sensing" } };
+
+    for (const auto& options : faults)
+    {
+        ASSERT_NE (startInstrument (options), nullptr) << options.joinIntoString (" ");
+        const auto library = makeDistinctLibrary (0x51);
+        WriteLibraryProcess process (library, connect());
+
+        EXPECT_EQ (runOnThread (process), MidiCommunicationNoError) << options.joinIntoString (" ") << ": " << process.getStatusMessage();
+
+        const auto after = stopAndLoad();
+
+        for (int slot = 0; slot < 14; ++slot)
+            EXPECT_EQ (after.programs[(size_t) slot], library.getProgram (slot).getBinary()) << options.joinIntoString (" ") << ", slot " << slot;
+
+        EXPECT_EQ (after.global, original.global);
+        state.deleteFile();
+    }
+}
+
+TEST_F (Processes, UnpluggingDuringAReceptionEndsItWithThePortError)
+{
+    ASSERT_NE (startInstrument ({ "--delay", "150" }), nullptr);
+    LibraryData library;
+    ReceiveLibraryProcess process (library, connect());
+
+    auto unplugged = false;
+    const auto result = runOnThread (process, [&] (midi::MidiCommunicationThread&) {
+        if (! unplugged && heardFunction (*emulator, "1C").size() >= 3)
+        {
+            unplugged = true;
+            emulator->stop();
+        }
+    });
+
+    EXPECT_TRUE (unplugged);
+    EXPECT_EQ (result, MidiCommunicationErrorPortLost);
+    EXPECT_EQ (process.getStatusMessage(), localised ("MidiCommunicationErrorPortLost"));
+    EXPECT_FALSE (manager->arePortsOpen());
+
+    // The command discards this half-filled library on failure; what it holds is still
+    // never another slot's program.
+    for (int slot = 0; slot < 14; ++slot)
+    {
+        const auto& held = library.getProgram (slot).getBinary();
+        EXPECT_TRUE (held == original.programs[(size_t) slot] || held == x47263_data::getInitialProgram()) << slot;
+    }
+
+    // Plugged in again under the same name: the named ports open by themselves.
+    ASSERT_NE (startInstrument(), nullptr);
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! manager->arePortsOpen() && juce::Time::getMillisecondCounter() < end)
+        testing_support::pumpMessages (10);
+
+    ASSERT_TRUE (manager->arePortsOpen());
+    ReceiveLibraryProcess again (library, { manager->getPort(), manager->getFamilyCode() });
+    EXPECT_EQ (runOnThread (again), MidiCommunicationNoError) << again.getStatusMessage();
+    EXPECT_EQ (library.getProgram (13).getBinary(), original.programs[13]);
+}
+
+namespace
+{
+struct ConnectionRecorder : midi::MidiDeviceManagerListener
+{
+    void deviceScanStarted() override { ++scansStarted; }
+    void connectionStateChanged() override { ++changes; }
+    int scansStarted = 0, changes = 0;
+};
+} // namespace
+
+TEST_F (Processes, AnInstrumentSwitchedOnLaterOrPluggedAgainIsFoundWithoutARestart)
+{
+    manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
+    manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+    ConnectionRecorder recorder;
+    manager->addListener (&recorder);
+
+    const auto waitUntil = [&] (auto&& condition) {
+        const auto end = juce::Time::getMillisecondCounter() + 15000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            testing_support::pumpMessages (10);
+
+        return condition();
+    };
+
+    // Nothing there at start-up: the one search finds nothing.
+    EXPECT_FALSE (manager->connectPorts());
+    ASSERT_TRUE (waitUntil ([&] { return manager->isScanFinished(); }));
+    EXPECT_FALSE (manager->getScanner().isFound());
+    EXPECT_EQ (recorder.scansStarted, 1);
+
+    // Switched on: found and connected.
+    ASSERT_NE (startInstrument(), nullptr);
+    ASSERT_TRUE (waitUntil ([&] { return manager->arePortsOpen(); }));
+
+    // Unplugged: the ports close; plugged in again under another name: connected again.
+    emulator->stop();
+    ASSERT_TRUE (waitUntil ([&] { return ! manager->arePortsOpen(); }));
+    emulator = server.startEmulator ("Zundra QX (USB 2)", { "--channel", "6", "--state", state.getFullPathName() });
+    ASSERT_NE (emulator, nullptr);
+    ASSERT_TRUE (waitUntil ([&] { return manager->arePortsOpen(); }));
+    EXPECT_EQ (manager->getPort()->getSourceName (manager->getPort()->getInputIndex()), "Zundra QX (USB 2) - midi_out");
+
+    LibraryData library;
+    ReceiveLibraryProcess process (library, { manager->getPort(), manager->getFamilyCode() });
+    EXPECT_EQ (runOnThread (process), MidiCommunicationNoError) << process.getStatusMessage();
+    EXPECT_EQ (library.getProgram (0).getBinary(), original.programs[0]);
+    manager->removeListener (&recorder);
+}
+
+TEST_F (Processes, AnInstrumentBehindAnInterfaceThatAnswersLaterIsFoundByTheNextConnect)
+{
+    // The ports are there from the start (a MIDI interface); the instrument behind them is
+    // switched on only later, which no port event tells.
+    ASSERT_NE (startInstrument ({ "--power-on-after", "2500" }), nullptr);
+    manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
+    manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+
+    const auto waitForScan = [&] {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while ((! manager->isScanFinished() || manager->isScanRunning()) && juce::Time::getMillisecondCounter() < end)
+            testing_support::pumpMessages (10);
+    };
+
+    EXPECT_FALSE (manager->connectPorts());
+    waitForScan();
+    EXPECT_FALSE (manager->getScanner().isFound());
+    EXPECT_FALSE (manager->connectPorts()) << "a fresh answer stands";
+    EXPECT_FALSE (manager->isScanRunning());
+
+    juce::Thread::sleep (midi::MidiDeviceManager::notFoundValidMilliseconds + 500);
+    EXPECT_FALSE (manager->connectPorts()) << "an old answer is asked again";
+    EXPECT_TRUE (manager->isScanRunning());
+    waitForScan();
+    EXPECT_TRUE (manager->arePortsOpen());
+    EXPECT_TRUE (manager->connectPorts());
+}

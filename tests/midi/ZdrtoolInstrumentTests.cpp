@@ -223,3 +223,43 @@ TEST_F (ZdrtoolWithInstrument, AFailedOrCancelledReceptionLeavesTheFileAsItWas)
         instrument->stop();
     }
 }
+
+TEST_F (ZdrtoolWithInstrument, ReceiveOverAThruLoopKeepsEverySlotOrFailsWithoutAFile)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray options;
+        int exitCode;
+    };
+
+    const Case cases[] {
+        { "every reply twice, a reply lost", { "--duplicate", "--lose-reply", "6" }, 0 },
+        { "dumps for the wrong program", { "--wrong-program" }, 103 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (startInstrument (c.options), nullptr) << c.name;
+        const auto target = file ("desk.zdrlib");
+        target.deleteFile();
+
+        const auto run = zdrtool ({ "receive", target.getFullPathName() });
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.name << "\n" << run.output;
+
+        if (c.exitCode == 0)
+        {
+            const auto library = readLibrary (target);
+
+            for (int slot = 0; slot < 14; ++slot)
+                EXPECT_EQ (std::memcmp (library.getProgram (slot).getBinary().data(), slotIn (original, slot), 80), 0) << c.name << ", slot " << slot;
+        }
+        else
+        {
+            EXPECT_TRUE (run.output.contains (localised ("MidiCommunicationErrorTimeout"))) << run.output;
+            EXPECT_FALSE (target.exists()) << c.name;
+        }
+
+        emulator->stop();
+    }
+}

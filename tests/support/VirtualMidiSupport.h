@@ -2,7 +2,11 @@
 
 #include "midi/CTRVMidi.h"
 #include "midi/platform/VirtualMidiService.h"
+#include <chrono>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace testing_support
 {
@@ -60,12 +64,21 @@ struct ScriptedInstrument
         device->onReceive = [this] (midi::VirtualMidiWorld::Device& d, const std::vector<uint8_t>& message) { answer (d, message); };
     }
 
+    ~ScriptedInstrument()
+    {
+        for (auto& t : lateReplies)
+            t.join();
+    }
+
     void answer (midi::VirtualMidiWorld::Device& d, const std::vector<uint8_t>& m)
     {
         using namespace x47263_midi;
+        int timesHeard = 0;
         {
             const std::lock_guard<std::mutex> sl (lock);
             heard.push_back (m);
+            timesHeardByRequest[m]++;
+            timesHeard = timesHeardByRequest[m];
         }
 
         if (silent)
@@ -108,6 +121,9 @@ struct ScriptedInstrument
 
             if (info.type == T::programDumpRequest)
             {
+                if (staleDumpFirst && info.value > 0)
+                    out.push_back (makeProgramDump (channel, info.value - 1, programs[(size_t) (info.value - 1) % 14].data(), family));
+
                 if (info.value == nakProgram)
                     reply (status (0x24));
                 else
@@ -141,8 +157,33 @@ struct ScriptedInstrument
             }
         }
 
-        if (! out.empty())
+        if (out.empty())
+            return;
+
+        if (duplicateReplies)
+        {
+            const auto count = out.size();
+
+            for (size_t i = 0; i < count; ++i)
+                out.push_back (out[i]);
+        }
+
+        const auto delay = replyDelay != nullptr ? replyDelay (m, timesHeard) : 0;
+
+        if (delay < 0)
+            return; // lost on the way
+
+        if (delay == 0)
+        {
             d.emit (std::move (out));
+            return;
+        }
+
+        const std::lock_guard<std::mutex> sl (lock);
+        lateReplies.emplace_back ([device = device, delay, out = std::move (out)]() mutable {
+            std::this_thread::sleep_for (std::chrono::milliseconds (delay));
+            device->emit (std::move (out));
+        });
     }
 
     std::vector<std::vector<uint8_t>> takeHeard()
@@ -163,6 +204,15 @@ struct ScriptedInstrument
     bool brokenAcknowledge = false;
     bool unrelatedFirst = false;
     int splitEvery = 0;
+
+    // Faults of a real desk: every reply twice (a thru loop), the previous program's dump
+    // before each requested one, and replies late or lost: replyDelay gets the request
+    // and how often it was heard, and gives milliseconds (0 at once, -1 never).
+    bool duplicateReplies = false;
+    bool staleDumpFirst = false;
+    std::function<int (const std::vector<uint8_t>&, int)> replyDelay;
+    std::map<std::vector<uint8_t>, int> timesHeardByRequest;
+    std::vector<std::thread> lateReplies;
 
     std::mutex lock;
     std::vector<std::vector<uint8_t>> heard;
