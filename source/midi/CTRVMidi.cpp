@@ -188,6 +188,12 @@ void CTRVMidi::setSetupChangeHandler (std::function<void()> handler)
     setupChangeHandler = std::move (handler);
 }
 
+bool CTRVMidi::arePortConnectionsIntact() const
+{
+    const juce::ScopedLock sl (portLock);
+    return inputPort != nullptr && outputPort != nullptr && inputPort->isConnected() && outputPort->isConnected();
+}
+
 juce::String CTRVMidi::getInputEndpointId() const
 {
     const juce::ScopedLock sl (portLock);

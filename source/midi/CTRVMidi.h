@@ -49,6 +49,10 @@ public:
         notice that the ports went away under it. */
     bool isConnected() const noexcept { return inputIndex >= 0 && outputIndex >= 0; }
 
+    /** The open input and output are still connected to their endpoints (false when
+        closed). Message thread. */
+    bool arePortConnectionsIntact() const;
+
     /** What the open input and output are connected to (empty when closed), so that the
         owner can tell whether they are still there after the setup changed. */
     juce::String getInputEndpointId() const;

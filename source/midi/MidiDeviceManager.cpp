@@ -195,7 +195,7 @@ bool MidiDeviceManager::openPortsStillPresent() const
     auto* client = port.getClient();
 
     return client != nullptr && indexOfEndpoint (*client, true, port.getInputEndpointId()) >= 0
-           && indexOfEndpoint (*client, false, port.getOutputEndpointId()) >= 0;
+           && indexOfEndpoint (*client, false, port.getOutputEndpointId()) >= 0 && port.arePortConnectionsIntact();
 }
 
 void MidiDeviceManager::reviewConnection()

@@ -1,5 +1,6 @@
 #include "midi/MidiDeviceScanner.h"
 #include "midi/InstrumentMessages.h"
+#include <utility>
 
 namespace midi
 {
@@ -31,6 +32,8 @@ MidiDeviceScanner::~MidiDeviceScanner()
 
 void MidiDeviceScanner::cancelScan()
 {
+    stopTimer();
+    pause = Pause::none;
     signalThreadShouldExit();
     notify();
     stopThread (replyTimeout + 1000);
@@ -44,10 +47,17 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
     expectedFamily = familyCode;
     expectedMember = memberCode;
 
+    // A scan that was only closing its devices gives way to this one, which opens the
+    // endpoints there are now; its listeners hear once, at this scan's end.
+    if (pause == Pause::beforeClosing)
+    {
+        stopTimer();
+        pause = Pause::none;
+        closeDevices();
+    }
+
     if (! devicesOpen())
     {
-        juce::Thread::sleep (100);
-
         auto* client = portLayer.getClient();
         inputNames.clear();
         outputNames.clear();
@@ -60,6 +70,10 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
 
         if (client == nullptr || inputNames.isEmpty() || outputNames.isEmpty())
         {
+            // Ends with nothing found, whatever an earlier search found.
+            found = false;
+            foundInputIndex = -1;
+            foundOutputIndex = -1;
             triggerAsyncUpdate();
             return;
         }
@@ -94,8 +108,24 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
         }
     }
 
-    juce::Thread::sleep (100);
-    startThread();
+    pause = Pause::beforeSearch;
+    startTimer (100);
+}
+
+void MidiDeviceScanner::timerCallback()
+{
+    stopTimer();
+    const auto ended = std::exchange (pause, Pause::none);
+
+    if (ended == Pause::beforeSearch)
+    {
+        startThread();
+    }
+    else if (ended == Pause::beforeClosing)
+    {
+        closeDevices();
+        callListeners ([] (MidiDeviceScannerListener& l) { l.scannerFinished(); });
+    }
 }
 
 void MidiDeviceScanner::sendSearch()
@@ -187,9 +217,9 @@ void MidiDeviceScanner::handleAsyncUpdate()
 
     if (! inputs.empty() || ! outputs.empty())
     {
-        // Late replies still in flight land on open ports rather than on nothing.
-        juce::Thread::sleep (300);
-        closeDevices();
+        pause = Pause::beforeClosing;
+        startTimer (300);
+        return;
     }
 
     callListeners ([] (MidiDeviceScannerListener& l) { l.scannerFinished(); });

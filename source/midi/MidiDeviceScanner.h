@@ -20,7 +20,8 @@ public:
     the ones the port layer opens. */
 class MidiDeviceScanner : public ListenerHolder<MidiDeviceScannerListener>,
                           public juce::Thread,
-                          public juce::AsyncUpdater
+                          public juce::AsyncUpdater,
+                          private juce::Timer
 {
 public:
     explicit MidiDeviceScanner (CTRVMidi& portLayer);
@@ -69,6 +70,18 @@ private:
 
     bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
     void closeDevices();
+    void timerCallback() override;
+
+    // The pauses of a scan run on the message loop's timer, never by blocking it: a click
+    // made while the instrument is being searched for must not be lost.
+    enum class Pause
+    {
+        none,
+        beforeSearch, // new connections settle before the search goes out
+        beforeClosing // late replies land on open ports rather than on nothing
+    };
+
+    Pause pause = Pause::none;
 
     CTRVMidi& portLayer;
     std::vector<std::unique_ptr<OpenedInput>> inputs;

@@ -6,9 +6,12 @@ import os
 import unittest
 
 from instrument import state_names, zdrtool_names
-from librarian_session import APPLICATION_NAME, MODIFIED, UNTITLED, Session, take_programs, wait_until
+from librarian_session import APPLICATION_NAME, MENU_BAR_HEIGHT, MODIFIED, UNTITLED, Session, take_programs, wait_until
 
 LIBRARIAN, EMULATOR, ZDRTOOL, SCREENSHOTS = take_programs()
+
+HEADER_WIDTH = 940
+RECEIVE_ALL = (HEADER_WIDTH - 107 + 47, MENU_BAR_HEIGHT + 16 + 14)
 
 # How often the start-up reception is repeated in a row; raise it for a soak run under load.
 STARTUP_REPEATS = int(os.environ.get("ZUNDRA_STARTUP_REPEATS", "3"))
@@ -20,16 +23,16 @@ class InstrumentComesAndGoes(unittest.TestCase):
         self.folder = self.session.folder
 
     def receive_and_check(self, window, emulator, saved_name):
-        """Receive Library from the keyboard, then save: the file must hold the instrument's names."""
+        """RECEIVE ALL in the header, then save: the file must hold the instrument's names."""
         s = self.session
         requests_before = len(emulator.program_dump_requests())
-        s.desktop.key(window, "ctrl+l")
+        s.desktop.click(window, *RECEIVE_ALL)
         wait_until(lambda: len(emulator.program_dump_requests()) >= requests_before + 14, 60,
                    message="the library requests")
         s.desktop.wait_for_only_window(window)
         self.assertEqual(emulator.program_dump_requests()[requests_before:], list(range(14)))
         saved = self.folder / saved_name
-        s.desktop.key(window, "ctrl+s")
+        s.desktop.key(window, "ctrl+shift+s")
         s.choose_file("Save Library", saved)
         s.desktop.wait_for_title(window, f"{APPLICATION_NAME} - {saved_name}")
         self.assertEqual(zdrtool_names(ZDRTOOL, saved), state_names(emulator.state()))
@@ -38,7 +41,7 @@ class InstrumentComesAndGoes(unittest.TestCase):
         s = self.session
         state = s.make_demo_state(self.folder / "instrument.state")
         window = s.start_librarian(preferences={"AutoReceive": "0"})
-        s.desktop.wait_for_title(window, f"{APPLICATION_NAME} - {UNTITLED}")
+        s.desktop.wait_for_title(window, UNTITLED)
         s.screenshot("nothing-connected")
 
         # Switched on after the librarian: it is searched for and connected by itself.

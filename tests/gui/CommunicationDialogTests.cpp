@@ -226,7 +226,8 @@ TEST_F (CommunicationDialog, PortErrorsNameWhatWentWrong)
     const Case cases[] {
         { "manual mode, no such port", [] (midi::MidiDeviceManager& m) { m.setPortNames ("Zundra QX - midi_out", "Gone - midi_in"); },
           "ConnectionErrorFailedToOpenPort", "communication-port-error" },
-        { "automatic mode before any scan found it", [] (midi::MidiDeviceManager& m) { m.setAutoScan (true); },
+        // The search it starts first hears only a device of another family.
+        { "automatic mode, nothing answers the search", [] (midi::MidiDeviceManager& m) { m.setAutoScan (true); m.setIdentificationCodes (0x0246, -1); },
           "ConnectionErrorNotFoundZundra", "communication-not-found" },
     };
 
@@ -262,4 +263,24 @@ TEST_F (CommunicationDialog, PortErrorsNameWhatWentWrong)
     }
 
     EXPECT_FALSE (emulator->getOutput().contains ("heard F0 7E")) << "no identity inquiry: the process never ran";
+}
+
+TEST_F (CommunicationDialog, InAutomaticModeItSearchesFirstAndRunsWhenTheInstrumentAnswers)
+{
+    // Switched on after the last search: the dialog says it is searching, then simply runs.
+    ASSERT_NE (startInstrument(), nullptr);
+    manager->setAutoScan (true);
+    ReceiveSelectedProgramProcess process ({ 4 }, library, connection());
+    bool sawSearching = false;
+
+    WhileDialogRuns watcher ([&] (midi::DialogWithNoCloseButton&, midi::MidiCommunicationDialog& dialog) {
+        Parts p (dialog);
+        sawSearching = sawSearching || p.status->getText() == localised ("ConnectionSearchingZundra");
+        EXPECT_FALSE (p.ok->isVisible());
+    });
+
+    EXPECT_EQ (midi::runCommunicationDialog (process, *manager), 0);
+    EXPECT_TRUE (sawSearching);
+    EXPECT_TRUE (manager->arePortsOpen());
+    EXPECT_TRUE (emulator->getOutput().contains ("heard F0 7E")) << "the process ran";
 }

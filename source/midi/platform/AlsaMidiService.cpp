@@ -33,6 +33,7 @@ public:
     ~AlsaInputPort() override;
     bool connectSource (const MidiEndpoint& source) override;
     void disconnectSource() override;
+    bool isConnected() const override;
 
 private:
     AlsaClient& client;
@@ -48,6 +49,7 @@ public:
     bool connectDestination (const MidiEndpoint& destination) override;
     bool sendNow (const uint8_t* data, int size) override;
     bool sendSysEx (juce::MemoryBlock message, std::function<void()> onSent) override;
+    bool isConnected() const override;
 
 private:
     AlsaClient& client;
@@ -240,6 +242,35 @@ private:
     std::map<int, PacketCallback> inputs;
     std::thread reader;
 };
+
+namespace
+{
+/** The sequencer still holds this subscription: a device that went away took its
+    subscriptions with it, even if it came back at the same address. */
+bool subscriptionExists (snd_seq_t* seq, snd_seq_addr_t sender, snd_seq_addr_t destination)
+{
+    snd_seq_port_subscribe_t* subscription = nullptr;
+    snd_seq_port_subscribe_alloca (&subscription);
+    snd_seq_port_subscribe_set_sender (subscription, &sender);
+    snd_seq_port_subscribe_set_dest (subscription, &destination);
+    return snd_seq_get_port_subscription (seq, subscription) == 0;
+}
+
+snd_seq_addr_t addressOf (snd_seq_t* seq, int port)
+{
+    return { (unsigned char) snd_seq_client_id (seq), (unsigned char) port };
+}
+} // namespace
+
+bool AlsaInputPort::isConnected() const
+{
+    return connected.has_value() && subscriptionExists (client.handle(), *connected, addressOf (client.handle(), port));
+}
+
+bool AlsaOutputPort::isConnected() const
+{
+    return connected.has_value() && subscriptionExists (client.handle(), addressOf (client.handle(), port), *connected);
+}
 
 AlsaInputPort::~AlsaInputPort()
 {

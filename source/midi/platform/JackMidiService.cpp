@@ -45,6 +45,7 @@ public:
     ~JackInputPort() override;
     bool connectSource (const MidiEndpoint& source) override;
     void disconnectSource() override;
+    bool isConnected() const override;
 
 private:
     JackClient& client;
@@ -60,6 +61,7 @@ public:
     bool connectDestination (const MidiEndpoint& destination) override;
     bool sendNow (const uint8_t* data, int size) override;
     bool sendSysEx (juce::MemoryBlock message, std::function<void()> onSent) override;
+    bool isConnected() const override;
 
 private:
     JackClient& client;
@@ -144,6 +146,11 @@ public:
     }
 
     juce::String portName (int index) const { return jack_port_name (slots[(size_t) index].port); }
+
+    bool isConnectedTo (int index, const juce::String& other) const
+    {
+        return other.isNotEmpty() && jack_port_connected_to (slots[(size_t) index].port, other.toRawUTF8()) != 0;
+    }
 
     /** Returns once a connection just made carries data: JACK switches to a changed graph
         at the start of a cycle, so bytes sent in the cycle that was running when
@@ -513,6 +520,9 @@ bool JackInputPort::connectSource (const MidiEndpoint& source)
     client.waitForConnection();
     return true;
 }
+
+bool JackInputPort::isConnected() const { return client.isConnectedTo (slot, connectedSource); }
+bool JackOutputPort::isConnected() const { return client.isConnectedTo (slot, connectedDestination); }
 
 void JackInputPort::disconnectSource()
 {

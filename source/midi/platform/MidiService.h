@@ -26,6 +26,10 @@ public:
     virtual ~MidiServiceInputPort() = default;
     virtual bool connectSource (const MidiEndpoint& source) = 0;
     virtual void disconnectSource() = 0;
+
+    /** The connection made by connectSource still stands. An endpoint that went away and
+        came back under the same name is not connected to us any more. */
+    virtual bool isConnected() const { return true; }
 };
 
 /** An output port of our client, aimed at one destination. Destruction disposes it. */
@@ -34,6 +38,9 @@ class MidiServiceOutputPort
 public:
     virtual ~MidiServiceOutputPort() = default;
     virtual bool connectDestination (const MidiEndpoint& destination) = 0;
+
+    /** The connection made by connectDestination still stands (see the input port's). */
+    virtual bool isConnected() const { return true; }
 
     /** Sends one short message at once. */
     virtual bool sendNow (const uint8_t* data, int size) = 0;
