@@ -231,7 +231,10 @@ SysExImport importSysExFile (const juce::File& file, const std::vector<int>& slo
 
 void importSysExFileChecked (const juce::File& file)
 {
-    const auto import = importSysExFile (file, ui::SelectedProgramStatus::getInstance()->getSelectedPrograms());
+    // Edit-buffer dumps fill the selected slots from the top of the table down.
+    auto selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    std::sort (selected.begin(), selected.end());
+    const auto import = importSysExFile (file, selected);
 
     if (import.errorKey.isNotEmpty())
         showFileError (import.errorKey);

@@ -997,6 +997,15 @@ TEST_F (DocumentOperationTest, SysExFilesFromTheDesktopAndTheMenu)
     ui::FileDropRules::filesDropped ({ file.getFullPathName() });
     EXPECT_EQ (library().getProgram (8).getBinary(), sounds.getProgram (6).getBinary()) << "into the selected slot";
     EXPECT_EQ (undoManager().getUndoDescription(), x47263_action::TransactionName::importSysEx);
+    undoManager().undo();
+
+    // Several selected in any order: from the top of the table down.
+    const auto two = folder / "Two.syx";
+    writeBytes (two, sysExOf ({ x47263_file::makeSysExEditBufferDump (sounds.getProgram (0)), x47263_file::makeSysExEditBufferDump (sounds.getProgram (1)) }));
+    selection().setSelectedPrograms ({ 11, 3 });
+    ui::FileDropRules::filesDropped ({ two.getFullPathName() });
+    EXPECT_EQ (library().getProgram (3).getBinary(), sounds.getProgram (0).getBinary());
+    EXPECT_EQ (library().getProgram (11).getBinary(), sounds.getProgram (1).getBinary());
 
     // Import SysEx asks for a .syx file.
     undoManager().undo();
