@@ -66,8 +66,11 @@ class FileTypes(unittest.TestCase):
         code, output = run("update-mime-database", "-V", str(data / "mime"))
         assert code == 0, output
         assert "warning" not in output.lower(), output
-        # The generic desktop: xdg-mime asks the shared MIME database through mimetype.
-        cls.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k != "DESKTOP_SESSION"}
+        # The generic desktop: xdg-mime asks the shared MIME database through mimetype. Without
+        # a display or session bus it does not go looking for a desktop session either.
+        session = ("DESKTOP_SESSION", "DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "KDE_FULL_SESSION",
+                   "GNOME_DESKTOP_SESSION_ID")
+        cls.env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_") and k not in session}
         cls.env.update(XDG_DATA_HOME=str(data), XDG_DATA_DIRS="/usr/share", HOME=str(cls.folder))
 
         # Files the programs write: a SysEx file, and the library and program made from it.
