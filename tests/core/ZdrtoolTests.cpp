@@ -82,6 +82,12 @@ TEST (Zdrtool, AFileThatDoesNotReadExitsWithItsReadError)
     const auto missingProgram = zdrtool ({ "info", (folder / "nothing-here.zdrprog").getFullPathName() });
     EXPECT_EQ (missingProgram.exitCode, 14);
 
+    // A SysEx file is converted, not listed; the message says how.
+    (folder / "bank.syx").replaceWithText ("sysex");
+    const auto sysEx = zdrtool ({ "list", (folder / "bank.syx").getFullPathName() }, true);
+    EXPECT_EQ (sysEx.exitCode, 2);
+    EXPECT_TRUE (sysEx.out.contains ("zdrtool convert bank.syx OUT.zdrlib")) << sysEx.out;
+
     EXPECT_EQ (zdrtool ({ "list" }).exitCode, 64);
     EXPECT_EQ (zdrtool ({ "frobnicate" }).exitCode, 64);
 
