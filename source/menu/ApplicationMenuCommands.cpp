@@ -213,8 +213,8 @@ bool runFileImportSysEx()
     return true;
 }
 
-/** Which programs to export: the whole library, unless part of it is selected and the user
-    picks the selection (a single program goes to the edit buffer). */
+// The whole library, unless part of it is selected and the user picks the selection (a single
+// program then goes as a dump to the edit buffer).
 bool runFileExportSysEx()
 {
     std::vector<int> slots (x47263_data::numLibrarySlots);
