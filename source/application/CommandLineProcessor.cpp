@@ -81,6 +81,8 @@ CommandLineDocument CommandLineProcessor::findDocument (const juce::StringArray&
             kind = CommandLineDocument::Kind::program;
         else if (extension.equalsIgnoreCase (".zdrpreset"))
             kind = CommandLineDocument::Kind::preset;
+        else if (extension.equalsIgnoreCase (".syx"))
+            kind = CommandLineDocument::Kind::sysEx;
 
         if (kind != CommandLineDocument::Kind::none)
             return { kind, workingFolder.getChildFile (token) };
@@ -100,6 +102,7 @@ void CommandLineProcessor::processCommandLine (const juce::String& commandLine, 
     {
         case CommandLineDocument::Kind::library:
         case CommandLineDocument::Kind::program:
+        case CommandLineDocument::Kind::sysEx:
             startup.documentOpenedAtLaunch = true;
             startup.openDocument (document);
             break;

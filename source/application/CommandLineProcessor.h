@@ -6,7 +6,7 @@ namespace x47263_application
 {
 class ApplicationStartupProcess;
 
-/** The document a command line names: the first library, program or preset file in it. */
+/** The document a command line names: the first library, program, preset or SysEx file in it. */
 struct CommandLineDocument
 {
     enum class Kind
@@ -14,7 +14,8 @@ struct CommandLineDocument
         none,
         library,
         program,
-        preset
+        preset,
+        sysEx
     };
 
     Kind kind = Kind::none;

@@ -12,6 +12,7 @@
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
 #include "ui/AlertDialogComponent.h"
 #include "ui/DialogWindows.h"
 #include "ui/ModalDialogState.h"
@@ -195,6 +196,62 @@ void loadProgramFileIntoSelection (const juce::File& file)
         showReadError (result);
 }
 
+SysExImport importSysExFile (const juce::File& file, const std::vector<int>& slotsForEditBufferDumps)
+{
+    using Reader = x47263_file::SysExFileReader;
+    Reader reader;
+    SysExImport import;
+
+    if (const auto result = reader.read (file); result != Reader::Result::ok)
+    {
+        import.errorKey = Reader::getMessageKey (result);
+        return import;
+    }
+
+    const auto placement = x47263_file::placeSysExDumps (reader.getDumps(), slotsForEditBufferDumps);
+    import.skipped = reader.getSkippedMessages() + placement.unplaced;
+
+    if (placement.programs.empty())
+    {
+        import.errorKey = file::getReadErrorKey (file::ReadErrorInvalidProgramNumber);
+        return import;
+    }
+
+    auto* undoManager = application::ApplicationUndoManager::getInstance();
+    undoManager->beginNewTransaction (x47263_action::TransactionName::importSysEx);
+
+    for (const auto& [slot, program] : placement.programs)
+        undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
+
+    import.imported = (int) placement.programs.size();
+    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+    return import;
+}
+
+void importSysExFileChecked (const juce::File& file)
+{
+    // Edit-buffer dumps fill the selected slots from the top of the table down.
+    auto selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    std::sort (selected.begin(), selected.end());
+    const auto import = importSysExFile (file, selected);
+
+    if (import.errorKey.isNotEmpty())
+        showFileError (import.errorKey);
+    else if (import.skipped > 0)
+        ui::showAlert (localised ("FileImportSysExTitle"), localised ("SysExImportSkippedMessage")
+                                                               .replace ("%1", juce::String (import.imported))
+                                                               .replace ("%2", juce::String (import.skipped)));
+}
+
+int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer)
+{
+    const auto& library = dataCenter().getLibrary();
+    const auto bytes = toEditBuffer && slots.size() == 1 ? x47263_file::makeSysExEditBufferDump (library.getProgram (slots.front()))
+                                                         : x47263_file::makeSysExProgramDumps (library, slots);
+    return x47263_file::writeSysExFile (file, bytes);
+}
+
 int reloadPresets() { return reloadPresets (*x47263_file::PresetFileManager::getInstance()); }
 
 int reloadPresets (const x47263_file::PresetFileManager& manager)
@@ -256,6 +313,10 @@ void openCommandLineDocument (const CommandLineDocument& document)
                 showReadError (file::ReadErrorFailedToImportPresetData);
             else if (const auto result = reloadPresets(); result != file::ReadErrorNoError)
                 showReadError (result);
+            break;
+
+        case CommandLineDocument::Kind::sysEx:
+            importSysExFileChecked (document.file);
             break;
 
         case CommandLineDocument::Kind::none:

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <juce_core/juce_core.h>
+#include <vector>
 
 namespace x47263_file
 {
@@ -45,6 +46,25 @@ void openLibraryFileChecked (const juce::File& file);
 
 /** Loads the file into the selected slot; does nothing unless exactly one slot is selected. */
 void loadProgramFileIntoSelection (const juce::File& file);
+
+/** What an import of a SysEx file did. */
+struct SysExImport
+{
+    juce::String errorKey; ///< the message of a failure; empty when programs were imported
+    int imported = 0;
+    int skipped = 0; ///< other SysEx messages, and dumps for no slot of the library
+};
+
+/** Reads a .syx file into the library as one undoable "ImportSysEx" step: numbered dumps go to
+    their slots, edit-buffer dumps to the given slots and on. On failure nothing changes. */
+SysExImport importSysExFile (const juce::File& file, const std::vector<int>& slotsForEditBufferDumps);
+
+/** Imports into the selected slots; a failure, or what was skipped, is shown in a dialog. */
+void importSysExFileChecked (const juce::File& file);
+
+/** Writes the slots as numbered program dumps, or one slot as a dump to the edit buffer.
+    A write error code. */
+int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer);
 
 /** Rebuilds the data centre's preset list from the registered preset files, stopping at the
     first file that does not read. A read error code. */

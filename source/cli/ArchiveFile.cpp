@@ -2,6 +2,7 @@
 #include "application/CTRVResource.h"
 #include "cli/Subcommand.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
 #include <ostream>
 
 namespace zdrtool
@@ -42,6 +43,14 @@ const char* describeKind (FileKind kind)
 
 int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& err)
 {
+    if (file.hasFileExtension (x47263_file::sysExFileExtension))
+    {
+        const CTRVResource english ("en");
+        err << file.getFullPathName() << ": " << english.getText (file::getReadErrorKey (file::ReadErrorInvalidType))
+            << " Convert a SysEx file first: zdrtool convert " << file.getFileName() << " OUT.zdrlib" << std::endl;
+        return file::ReadErrorInvalidType;
+    }
+
     x47263_file::ZipLibraryFileReader archive (file);
     auto code = archive.readArchive();
 

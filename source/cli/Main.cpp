@@ -7,7 +7,7 @@ namespace
 void printHelp (std::ostream& out)
 {
     out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files,\n"
-           "and receive from or write to the instrument over MIDI\n\n"
+           "convert them to and from SysEx (.syx), and receive from or write to the instrument over MIDI\n\n"
            "usage: zdrtool COMMAND [ARGUMENTS]\n"
            "       zdrtool --help\n\n"
            "commands:\n";
@@ -28,7 +28,7 @@ void printHelp (std::ostream& out)
         << zdrtool::exitUsage << " for wrong usage. The commands that talk to the instrument exit with "
         << zdrtool::exitNoInstrument << " when no\ninstrument answered or its ports did not open, " << zdrtool::exitCommunication
         << " plus the communication error code when an\nexchange failed (101 cancelled, 103 no answer, 106 data rejected, 109 connection lost, ...), "
-        << zdrtool::exitCannotWrite << " when the received\nlibrary could not be saved (no file is written then).\n";
+        << zdrtool::exitCannotWrite << " when the received\nlibrary or a converted file could not be saved (no file is written then).\n";
 }
 } // namespace
 

@@ -27,4 +27,5 @@ int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

@@ -21,6 +21,7 @@ constexpr const char* pasteProgramAuthor = "PasteProgramAuthor";
 constexpr const char* dragInsert = "DragInsert";
 constexpr const char* dragCopy = "DragCopy";
 constexpr const char* dragCopyPreset = "DragCopyPreset";
+constexpr const char* importSysEx = "ImportSysEx";
 } // namespace TransactionName
 
 class SetLibraryDataAction : public juce::UndoableAction

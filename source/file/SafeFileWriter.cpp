@@ -84,4 +84,17 @@ SafeFileWriter::Result SafeFileWriter::replaceWithText (const juce::File& target
 {
     return replaceWithData (target, utf8Text.toRawUTF8(), utf8Text.getNumBytesAsUTF8());
 }
+
+int toWriteError (SafeFileWriter::Result result) noexcept
+{
+    switch (result)
+    {
+        case SafeFileWriter::Result::ok: return WriteErrorNoError;
+        case SafeFileWriter::Result::cannotReplaceTarget: return WriteErrorDeleteFile;
+        case SafeFileWriter::Result::cannotCreate: return WriteErrorOpenFile;
+        case SafeFileWriter::Result::writeFailed: break;
+    }
+
+    return WriteErrorWriteData;
+}
 } // namespace file

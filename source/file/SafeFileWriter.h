@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "file/FileErrors.h"
 
 namespace file
 {
@@ -22,4 +22,7 @@ public:
     static Result replaceWithData (const juce::File& target, const void* data, size_t numBytes);
     static Result replaceWithText (const juce::File& target, const juce::String& utf8Text);
 };
+
+/** The write error code the readers' and writers' callers know for a result. */
+int toWriteError (SafeFileWriter::Result result) noexcept;
 } // namespace file

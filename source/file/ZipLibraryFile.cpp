@@ -119,21 +119,7 @@ int ZipLibraryFileWriter::writeToFile (const juce::File& target)
     if (! buildArchive (archive))
         return file::WriteErrorWriteData;
 
-    using Result = file::SafeFileWriter::Result;
-
-    switch (file::SafeFileWriter::replaceWithData (target, archive.getData(), archive.getSize()))
-    {
-        case Result::ok:
-            return file::WriteErrorNoError;
-        case Result::cannotReplaceTarget:
-            return file::WriteErrorDeleteFile;
-        case Result::cannotCreate:
-            return file::WriteErrorOpenFile;
-        case Result::writeFailed:
-            break;
-    }
-
-    return file::WriteErrorWriteData;
+    return file::toWriteError (file::SafeFileWriter::replaceWithData (target, archive.getData(), archive.getSize()));
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 #include "file/FileReaderWriter.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
 #include "data/CTRVClipboard.h"
 #include "midi/MidiCommunicationManager.h"
 #include "midi/MidiCommunicationProcesses.h"
@@ -20,9 +21,11 @@
 #include "tools/DebugWindow.h"
 #include "ui/PresetInformationEditComponent.h"
 #include "ui/AboutComponent.h"
+#include "ui/AlertDialogComponent.h"
 #include "ui/DialogWindows.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
+#include <numeric>
 
 namespace x47263_menu
 {
@@ -67,22 +70,24 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuOptionAbout"), nullptr, "Option", 0, 0 },
         { textKey ("MenuOptionInit"), nullptr, "Option", 0, cmd },
         { nullptr, "Open Debug Window", "Option", 0, 0 },
+        { textKey ("MenuFileImportSysEx"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileExportSysEx"), nullptr, "File", 0, 0 },
     };
 
-    return entries[id >= 1 && id <= openDebugWindow ? id : 0];
+    return entries[id >= 1 && id <= lastCommand ? id : 0];
 }
 
 // Display names are read once, in the language chosen at start-up.
 const juce::String& displayName (int id)
 {
-    static std::array<juce::String, openDebugWindow + 1> names = [] {
-        std::array<juce::String, openDebugWindow + 1> n;
-        for (int i = 1; i <= openDebugWindow; ++i)
+    static std::array<juce::String, lastCommand + 1> names = [] {
+        std::array<juce::String, lastCommand + 1> n;
+        for (int i = 1; i <= lastCommand; ++i)
             n[(size_t) i] = entryFor (i).nameKey != nullptr ? localised (entryFor (i).nameKey) : juce::String (entryFor (i).plainName);
         return n;
     }();
 
-    return names[(size_t) (id >= 1 && id <= openDebugWindow ? id : 0)];
+    return names[(size_t) (id >= 1 && id <= lastCommand ? id : 0)];
 }
 
 const std::vector<int>& selection() { return ui::SelectedProgramStatus::getInstance()->getSelectedPrograms(); }
@@ -193,6 +198,64 @@ bool runFileSavePreset()
 
     if (const int code = x47263_file::PresetFileWriter (preset.get()).write (file); code != 0)
         x47263_application::showWriteError (code);
+
+    return true;
+}
+
+bool runFileImportSysEx()
+{
+    const auto file = chooseFile (x47263_application::FileChooserRequest::Mode::open, textKey ("FileImportSysExTitle"),
+                                  x47263_file::sysExFileExtension);
+
+    if (file != juce::File())
+        x47263_application::importSysExFileChecked (file);
+
+    return true;
+}
+
+// The whole library, unless part of it is selected and the user picks the selection (a single
+// program then goes as a dump to the edit buffer).
+bool runFileExportSysEx()
+{
+    std::vector<int> slots (x47263_data::numLibrarySlots);
+    std::iota (slots.begin(), slots.end(), 0);
+    auto selected = selection();
+    std::sort (selected.begin(), selected.end());
+    bool toEditBuffer = false;
+
+    if (! selected.empty() && selected.size() < slots.size())
+    {
+        const bool single = selected.size() == 1;
+        int answer = 0;
+        {
+            ui::ScopedModalDialog modal;
+
+            if (modal.wasNested())
+                return false;
+
+            AlertDialogComponent question (AlertDialogComponent::yesNoCancel,
+                                           single ? localised ("SysExExportSingleQuestion")
+                                                  : localised ("SysExExportSelectedQuestion").replace ("%d", juce::String ((int) selected.size())));
+            question.setChoiceTexts (localised ("SysExExportLibraryButton"),
+                                     single ? localised ("SysExExportProgramButton") : localised ("SysExExportSelectedButton"));
+            answer = ui::runModalDialog (question, "FileExportSysExTitle");
+        }
+
+        if (answer == 0)
+            return true;
+
+        if (answer == 2)
+        {
+            slots = selected;
+            toEditBuffer = single;
+        }
+    }
+
+    const auto file = x47263_application::chooseFileToSave (textKey ("FileExportSysExTitle"), x47263_file::sysExFileExtension);
+
+    if (file != juce::File())
+        if (const int code = x47263_application::exportSysExFile (file, slots, toEditBuffer); code != 0)
+            x47263_application::showWriteError (code);
 
     return true;
 }
@@ -344,7 +407,7 @@ juce::ApplicationCommandTarget* ApplicationMenuCommands::getNextCommandTarget()
 void ApplicationMenuCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     // The inspection window's command stays out: it is never registered, so never invoked.
-    for (int id = fileNew; id <= openDebugWindow; ++id)
+    for (int id = fileNew; id <= lastCommand; ++id)
         if (id != optionOpenJIGControlWindow)
             commands.add (id);
 }
@@ -415,6 +478,8 @@ bool ApplicationMenuCommands::performCommand (int id)
         case optionAbout: return runOptionAbout();
         case optionInit: return runOptionInit();
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
+        case fileImportSysEx: return runFileImportSysEx();
+        case fileExportSysEx: return runFileExportSysEx();
         default: return false;
     }
 }

@@ -39,7 +39,8 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
     {
         case 0:
         {
-            std::vector<int> items { fileNew, fileOpen, fileSave, fileSaveAs, 0, fileLoadProgram, fileSaveProgram, 0 };
+            std::vector<int> items { fileNew, fileOpen, fileSave, fileSaveAs, 0, fileLoadProgram, fileSaveProgram, 0,
+                                     fileImportSysEx, fileExportSysEx, 0 };
             if (developerMode)
                 items.push_back (fileSavePreset);
             return items;

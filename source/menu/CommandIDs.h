@@ -27,6 +27,10 @@ enum CommandIDs
     optionOpenJIGControlWindow = 20,
     optionAbout = 21,
     optionInit = 22,
-    openDebugWindow = 23
+    openDebugWindow = 23,
+    fileImportSysEx = 24,
+    fileExportSysEx = 25,
+
+    lastCommand = fileExportSysEx
 };
 } // namespace x47263_menu

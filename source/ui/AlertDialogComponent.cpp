@@ -82,6 +82,12 @@ AlertDialogComponent::~AlertDialogComponent()
         c->setLookAndFeel (nullptr);
 }
 
+void AlertDialogComponent::setChoiceTexts (const juce::String& yesText, const juce::String& noText)
+{
+    yesButton.setButtonText (yesText);
+    noButton.setButtonText (noText);
+}
+
 void AlertDialogComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff333333));

@@ -22,6 +22,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
+    /** Names the Yes and No buttons after the two actions a question offers. */
+    void setChoiceTexts (const juce::String& yesText, const juce::String& noText);
+
     /** Height of the message as laid out in the dialog. */
     int getTextHeight() const noexcept { return textHeight; }
 

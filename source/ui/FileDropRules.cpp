@@ -15,6 +15,9 @@ FileDropRules::Decision FileDropRules::decide (const juce::StringArray& files)
 
         if (file.hasFileExtension (".zdrprog"))
             return { Action::loadProgram, file };
+
+        if (file.hasFileExtension (".syx"))
+            return { Action::importSysEx, file };
     }
 
     return {};
@@ -36,6 +39,7 @@ void FileDropRules::filesDropped (const juce::StringArray& files)
     {
         case Action::openLibrary: x47263_application::openLibraryFileChecked (decision.file); break;
         case Action::loadProgram: x47263_application::loadProgramFileIntoSelection (decision.file); break;
+        case Action::importSysEx: x47263_application::importSysExFileChecked (decision.file); break;
         case Action::none: break;
     }
 }

@@ -11,7 +11,8 @@ struct FileDropRules
     {
         none,
         openLibrary,
-        loadProgram
+        loadProgram,
+        importSysEx
     };
 
     struct Decision
@@ -20,14 +21,14 @@ struct FileDropRules
         juce::File file;
     };
 
-    /** Interested when any file is a library or program file (letter case ignored). */
+    /** Interested when any file is a library, program or SysEx file (letter case ignored). */
     static bool isInterested (const juce::StringArray& files);
 
-    /** The first library or program file in the order dropped. */
+    /** The first library, program or SysEx file in the order dropped. */
     static Decision decide (const juce::StringArray& files);
 
-    /** Acts on a drop: opens a library (after the discard check) or loads a program into the
-        one selected slot. Nothing while a modal dialog is open. */
+    /** Acts on a drop: opens a library (after the discard check), loads a program into the
+        one selected slot or imports a SysEx file. Nothing while a modal dialog is open. */
     static void filesDropped (const juce::StringArray& files);
 };
 } // namespace ui

@@ -21,6 +21,19 @@ class CommandLineDocuments(unittest.TestCase):
         app.wait_for_window(title="Error")
         self.assertEqual(app.quit(), 0)
 
+    def test_a_damaged_sysex_file_shows_why_and_changes_nothing(self):
+        app = Librarian(EXECUTABLE)
+        # A program dump of the instrument that ends after 40 of its 102 bytes.
+        damaged = app.home / "Cut Short.syx"
+        damaged.write_bytes(bytes([0xF0, 0x7D, 0x30, 0x00, 0x02, 0x45, 0x4C, 0x00, 0x00]) + bytes(31))
+        app.args = [str(damaged)]
+        self.addCleanup(app.kill)
+
+        app.start()
+        app.wait_for_window(title="Error")
+        app.wait_for_window(title="Zundra QX Librarian - Untitled$")
+        self.assertEqual(app.quit(), 0)
+
     def test_a_preset_file_is_imported_at_launch(self):
         # The first start installs the built-in preset; its imported copy is a preset file
         # that a second start can import again under a name of its own.

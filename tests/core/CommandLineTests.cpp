@@ -53,6 +53,7 @@ TEST (CommandLine, FirstRecognisedDocumentAfterOptions)
         { "/a.dir/file", CommandLineDocument::Kind::none, "" },     // the dot is not in the file name
         { "archive.zdrlib.bak", CommandLineDocument::Kind::none, "" },
         { "-NS a.zdrlib", CommandLineDocument::Kind::none, "" },    // the value after -NS is skipped
+        { "notes.txt \"My Bank.SYX\" b.zdrlib", CommandLineDocument::Kind::sysEx, "/home/user/sounds/My Bank.SYX" },
     };
 
     for (const auto& c : cases)
@@ -87,5 +88,12 @@ TEST (CommandLine, ProcessingMarksOpenedDocumentsAndRespectsModalDialogs)
     EXPECT_TRUE (startup.documentOpenedAtLaunch);
     ASSERT_EQ (opened.size(), 2u);
     EXPECT_EQ (opened[1].kind, CommandLineDocument::Kind::program);
+
+    // Imported SysEx programs are not to be replaced by the library received at start-up.
+    startup.documentOpenedAtLaunch = false;
+    CommandLineProcessor (startup).processCommandLine ("/x/sounds.syx");
+    EXPECT_TRUE (startup.documentOpenedAtLaunch);
+    ASSERT_EQ (opened.size(), 3u);
+    EXPECT_EQ (opened[2].kind, CommandLineDocument::Kind::sysEx);
     testing_support::pumpMessages();
 }

@@ -77,6 +77,8 @@ TEST_F (CommandTest, EnabledStatesBySelectionAndModalDialog)
         { midiReceiveProgram, false, true, true },
         { midiWriteProgram, false, true, true },
         { optionPreferences, true, true, true },
+        { fileImportSysEx, true, true, true },
+        { fileExportSysEx, true, true, true },
     };
 
     const std::vector<int> selections[] = { {}, { 3 }, { 3, 4 } };
@@ -91,7 +93,7 @@ TEST_F (CommandTest, EnabledStatesBySelectionAndModalDialog)
 
     auto* modal = ui::ModalDialogState::getInstance();
     const bool nested = modal->beginModalDialog();
-    for (int id = fileNew; id <= openDebugWindow; ++id)
+    for (int id = fileNew; id <= lastCommand; ++id)
         EXPECT_FALSE (enabled (id)) << "command " << id << " while a dialog is open";
     library().getProgram (3).getBinary()[16] = 'Q';
     EXPECT_TRUE (menus()->getCommandTarget()->perform (juce::ApplicationCommandTarget::InvocationInfo (editClear)))
@@ -148,7 +150,8 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
     auto id = [] (int i) { return juce::String (i); };
 
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
-                                                                         id (fileLoadProgram), id (fileSaveProgram), sep })
+                                                                         id (fileLoadProgram), id (fileSaveProgram), sep,
+                                                                         id (fileImportSysEx), id (fileExportSysEx), sep })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","),
                (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep, id (optionInit) }).joinIntoString (","))
@@ -156,7 +159,8 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
 
     modes->developerMode = modes->debugMode = true;
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
-                                                                         id (fileLoadProgram), id (fileSaveProgram), sep, id (fileSavePreset) })
+                                                                         id (fileLoadProgram), id (fileSaveProgram), sep,
+                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileSavePreset) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
                                                                          id (optionInit), sep, id (openDebugWindow) })

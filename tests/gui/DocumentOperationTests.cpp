@@ -11,8 +11,12 @@
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
+#include "menu/ApplicationMenuCommands.h"
+#include "menu/CommandIDs.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "ui/FileDropRules.h"
 #include "ui/FontLibrary.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
@@ -869,4 +873,209 @@ TEST_F (DocumentOperationTest, QuitRequest)
     }
 
     deviceScanInProgress = false;
+}
+
+//==============================================================================
+namespace
+{
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes) { ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())); }
+
+juce::MemoryBlock sysExOf (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+    for (const auto& part : parts)
+        all.append (part.getData(), part.getSize());
+    return all;
+}
+
+const juce::MemoryBlock foreignSysEx ("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\xF7", 11);
+} // namespace
+
+TEST_F (DocumentOperationTest, SysExImportIsOneUndoableStep)
+{
+    const auto previous = makeLibrary ("Old");
+    library() = previous;
+    lastSaved().setLastSavedFile ("/music/Previous.zdrlib");
+
+    const auto sounds = makeLibrary ("Syx");
+    const auto file = folder / "Sounds.syx";
+    writeBytes (file, sysExOf ({ x47263_file::makeSysExProgramDumps (sounds, { 1, 9 }), foreignSysEx,
+                                 x47263_file::makeSysExEditBufferDump (sounds.getProgram (12)),
+                                 x47263_file::makeSysExEditBufferDump (sounds.getProgram (13)) }));
+
+    // Numbered dumps to their slots, edit-buffer dumps from the selected slot on.
+    const auto import = ops::importSysExFile (file, { 4 });
+    EXPECT_TRUE (import.errorKey.isEmpty()) << import.errorKey;
+    EXPECT_EQ (import.imported, 4);
+    EXPECT_EQ (import.skipped, 1);
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+    {
+        const int from = slot == 1 || slot == 9 ? slot : slot == 4 ? 12 : slot == 5 ? 13 : -1;
+        const auto& expected = from >= 0 ? sounds.getProgram (from).getBinary() : previous.getProgram (slot).getBinary();
+        EXPECT_EQ (library().getProgram (slot).getBinary(), expected) << slot;
+        EXPECT_EQ (library().getProgram (slot).getInformation().Programmer.isEmpty(), from >= 0) << slot;
+    }
+
+    EXPECT_EQ (undoManager().getUndoDescription(), x47263_action::TransactionName::importSysEx);
+    EXPECT_TRUE (editStatus().isModified());
+    EXPECT_EQ (lastSaved().getLastSavedFile(), "/music/Previous.zdrlib") << "an import is an edit, not another document";
+
+    ASSERT_TRUE (undoManager().undo());
+    EXPECT_TRUE (library() == previous) << "one undo takes the whole import back";
+    EXPECT_FALSE (editStatus().isModified());
+    EXPECT_FALSE (undoManager().canUndo());
+}
+
+TEST_F (DocumentOperationTest, SysExImportReportsFailuresAndSkippedMessages)
+{
+    const auto before = makeLibrary ("Kept");
+    library() = before;
+    const auto sounds = makeLibrary ("Syx");
+    const auto dumps = x47263_file::makeSysExProgramDumps (sounds, { 2, 3 });
+
+    (folder / "truncated.syx").replaceWithData (dumps.getData(), dumps.getSize() - 1);
+    (folder / "foreign.syx").replaceWithData (foreignSysEx.getData(), foreignSysEx.getSize());
+    auto beyond = x47263_file::makeSysExProgramDumps (sounds, { 0 });
+    static_cast<char*> (beyond.getData())[7] = 14;
+    (folder / "beyond.syx").replaceWithData (beyond.getData(), beyond.getSize());
+    writeBytes (folder / "mixed.syx", sysExOf ({ foreignSysEx, dumps, foreignSysEx, beyond }));
+
+    const struct
+    {
+        const char* file;
+        juce::String title, message;
+        bool imports;
+    } cases[] = {
+        { "truncated.syx", localised ("CommonErrorDialogTitle"), localised ("SysExErrorTruncatedDump"), false },
+        { "foreign.syx", localised ("CommonErrorDialogTitle"), localised ("SysExErrorNoProgramDumps"), false },
+        { "missing.syx", localised ("CommonErrorDialogTitle"), localised ("ReadErrorOpenFile"), false },
+        { "beyond.syx", localised ("CommonErrorDialogTitle"), localised ("ReadErrorInvalidProgramNumber"), false },
+        { "mixed.syx", localised ("FileImportSysExTitle"), localised ("SysExImportSkippedMessage").replace ("%1", "2").replace ("%2", "3"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        DialogAnswers answers ({ "ok" }, &c == cases ? "sysex-import-error" : "");
+        ops::importSysExFileChecked (folder / c.file);
+        ASSERT_EQ (answers.seen().size(), 1u);
+        EXPECT_EQ (answers.seen()[0].title, c.title);
+        EXPECT_EQ (answers.seen()[0].message, c.message);
+        EXPECT_TRUE (c.message.isNotEmpty());
+        EXPECT_EQ (undoManager().canUndo(), c.imports);
+
+        if (c.imports)
+        {
+            EXPECT_EQ (library().getProgram (2).getBinary(), sounds.getProgram (2).getBinary());
+            undoManager().undo();
+        }
+
+        EXPECT_TRUE (library() == before);
+    }
+
+    // Nothing skipped: nothing to say.
+    (folder / "clean.syx").replaceWithData (dumps.getData(), dumps.getSize());
+    DialogAnswers none;
+    ops::importSysExFileChecked (folder / "clean.syx");
+    testing_support::pumpMessages (50);
+    EXPECT_TRUE (none.seen().empty());
+    EXPECT_EQ (library().getProgram (3).getBinary(), sounds.getProgram (3).getBinary());
+}
+
+TEST_F (DocumentOperationTest, SysExFilesFromTheDesktopAndTheMenu)
+{
+    const auto sounds = makeLibrary ("Syx");
+    const auto file = folder / "Dropped.SYX";
+    writeBytes (file, x47263_file::makeSysExEditBufferDump (sounds.getProgram (6)));
+
+    EXPECT_EQ (ui::FileDropRules::decide ({ (folder / "notes.txt").getFullPathName(), file.getFullPathName() }).action,
+               ui::FileDropRules::Action::importSysEx);
+    EXPECT_TRUE (ui::FileDropRules::isInterested ({ file.getFullPathName() }));
+
+    selection().setSelectedPrograms ({ 8 });
+    ui::FileDropRules::filesDropped ({ file.getFullPathName() });
+    EXPECT_EQ (library().getProgram (8).getBinary(), sounds.getProgram (6).getBinary()) << "into the selected slot";
+    EXPECT_EQ (undoManager().getUndoDescription(), x47263_action::TransactionName::importSysEx);
+    undoManager().undo();
+
+    // Several selected in any order: from the top of the table down.
+    const auto two = folder / "Two.syx";
+    writeBytes (two, sysExOf ({ x47263_file::makeSysExEditBufferDump (sounds.getProgram (0)), x47263_file::makeSysExEditBufferDump (sounds.getProgram (1)) }));
+    selection().setSelectedPrograms ({ 11, 3 });
+    ui::FileDropRules::filesDropped ({ two.getFullPathName() });
+    EXPECT_EQ (library().getProgram (3).getBinary(), sounds.getProgram (0).getBinary());
+    EXPECT_EQ (library().getProgram (11).getBinary(), sounds.getProgram (1).getBinary());
+
+    // Import SysEx asks for a .syx file.
+    undoManager().undo();
+    picker.answer = file;
+    selection().setSelectedPrograms ({ 2 });
+    EXPECT_TRUE (x47263_menu::ApplicationMenuCommands::performCommand (x47263_menu::fileImportSysEx));
+    ASSERT_EQ (picker.requests.size(), 1u);
+    EXPECT_EQ (picker.requests[0].patterns, "*.syx");
+    EXPECT_EQ (picker.requests[0].title, localised ("FileImportSysExTitle"));
+    EXPECT_EQ (library().getProgram (2).getBinary(), sounds.getProgram (6).getBinary());
+}
+
+TEST_F (DocumentOperationTest, SysExExportWritesTheLibraryOrTheChosenSelection)
+{
+    library() = makeLibrary ("Out");
+    const std::vector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+
+    const struct
+    {
+        const char* name;
+        std::vector<int> selected;
+        std::vector<juce::String> answers; ///< to the question what to export
+        juce::String question;
+        juce::MemoryBlock expected;        ///< empty: nothing written
+    } cases[] = {
+        { "nothing selected: the library", {}, {}, {}, x47263_file::makeSysExProgramDumps (library(), all) },
+        { "all selected: the library", all, {}, {}, x47263_file::makeSysExProgramDumps (library(), all) },
+        { "several, the selection", { 9, 2 }, { "no" }, localised ("SysExExportSelectedQuestion").replace ("%d", "2"),
+          x47263_file::makeSysExProgramDumps (library(), { 2, 9 }) },
+        { "several, the library", { 9, 2 }, { "yes" }, localised ("SysExExportSelectedQuestion").replace ("%d", "2"),
+          x47263_file::makeSysExProgramDumps (library(), all) },
+        { "one, to the edit buffer", { 5 }, { "no" }, localised ("SysExExportSingleQuestion"),
+          x47263_file::makeSysExEditBufferDump (library().getProgram (5)) },
+        { "one, cancelled", { 5 }, { "cancel" }, localised ("SysExExportSingleQuestion"), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = folder / "Export.syx";
+        target.deleteFile();
+        picker.requests.clear();
+        picker.answer = folder / "Export";
+        selection().setSelectedPrograms (c.selected);
+
+        {
+            DialogAnswers answers (c.answers, &c == cases + 4 ? "sysex-export-question" : "");
+            EXPECT_TRUE (x47263_menu::ApplicationMenuCommands::performCommand (x47263_menu::fileExportSysEx));
+            ASSERT_EQ (answers.seen().size(), c.answers.size());
+
+            if (! c.answers.empty())
+            {
+                EXPECT_EQ (answers.seen()[0].title, localised ("FileExportSysExTitle"));
+                EXPECT_EQ (answers.seen()[0].message, c.question);
+            }
+        }
+
+        if (c.expected.isEmpty())
+        {
+            EXPECT_TRUE (picker.requests.empty()) << "cancelled before the chooser";
+            EXPECT_FALSE (target.exists());
+            continue;
+        }
+
+        ASSERT_EQ (picker.requests.size(), 1u);
+        EXPECT_EQ (picker.requests[0].patterns, "*.syx");
+        juce::MemoryBlock written;
+        EXPECT_TRUE (target.loadFileAsData (written)) << "the extension is added to the chosen name";
+        EXPECT_EQ (written, c.expected);
+    }
+
+    EXPECT_FALSE (undoManager().canUndo()) << "exporting changes nothing";
 }

@@ -1,0 +1,221 @@
+#include "application/CTRVResource.h"
+#include "cli/ArchiveFile.h"
+#include "cli/InstrumentSession.h"
+#include "cli/Subcommand.h"
+#include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
+#include <numeric>
+#include <ostream>
+
+namespace zdrtool
+{
+namespace
+{
+enum class Format
+{
+    unknown,
+    library,
+    program,
+    sysEx
+};
+
+Format formatOf (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == x47263_file::libraryFileExtension)
+        return Format::library;
+
+    if (extension == x47263_file::programFileExtension)
+        return Format::program;
+
+    return extension == x47263_file::sysExFileExtension ? Format::sysEx : Format::unknown;
+}
+
+/** What was read: one program without a slot, or programs in library slots. */
+struct Programs
+{
+    bool single = false;
+    x47263_data::ProgramData program;
+    x47263_data::LibraryData library;
+    std::vector<int> slots;
+    juce::String notes; ///< what was left out, for the summary line
+};
+
+juce::String englishText (const juce::String& key) { return CTRVResource ("en").getText (key); }
+
+std::vector<int> allSlots()
+{
+    std::vector<int> slots (x47263_data::numLibrarySlots);
+    std::iota (slots.begin(), slots.end(), 0);
+    return slots;
+}
+
+int readSysEx (const juce::File& file, const std::vector<int>& slots, Programs& result, std::ostream& err)
+{
+    x47263_file::SysExFileReader reader;
+
+    if (const auto read = reader.read (file); read != x47263_file::SysExFileReader::Result::ok)
+    {
+        err << file.getFullPathName() << ": " << englishText (x47263_file::SysExFileReader::getMessageKey (read)) << std::endl;
+        return x47263_file::SysExFileReader::getReadErrorCode (read);
+    }
+
+    const auto placement = x47263_file::placeSysExDumps (reader.getDumps(), slots);
+
+    if (placement.programs.empty())
+    {
+        err << file.getFullPathName() << ": " << englishText ("ReadErrorInvalidProgramNumber") << std::endl;
+        return file::ReadErrorInvalidProgramNumber;
+    }
+
+    for (const auto& [slot, program] : placement.programs)
+    {
+        result.library.getProgram (slot) = program;
+        result.slots.push_back (slot);
+    }
+
+    if (reader.getSkippedMessages() > 0)
+        result.notes << ", " << reader.getSkippedMessages() << " other SysEx message(s) skipped";
+
+    if (placement.unplaced > 0)
+        result.notes << ", " << placement.unplaced << " dump(s) without a library slot skipped";
+
+    return 0;
+}
+
+int readPrograms (const juce::File& file, Format format, const std::vector<int>& slots, Programs& result, std::ostream& err)
+{
+    if (format == Format::sysEx)
+        return readSysEx (file, slots, result, err);
+
+    ArchiveFile archive;
+
+    if (const auto code = readArchiveFile (file, archive, err); code != 0)
+        return code;
+
+    if (format == Format::program)
+    {
+        result.single = true;
+        result.program = archive.program;
+    }
+    else
+    {
+        result.library = archive.library;
+        result.slots = slots.empty() ? allSlots() : slots;
+    }
+
+    return 0;
+}
+
+int write (const juce::File& file, Format format, const Programs& programs, std::ostream& err)
+{
+    int code = 0;
+
+    switch (format)
+    {
+        case Format::library:
+            code = x47263_file::LibraryFileWriter (&programs.library).write (file);
+            break;
+
+        case Format::program:
+            code = x47263_file::ProgramFileWriter (programs.single ? &programs.program : &programs.library.getProgram (programs.slots.front())).write (file);
+            break;
+
+        case Format::sysEx:
+            code = x47263_file::writeSysExFile (file, programs.single ? x47263_file::makeSysExEditBufferDump (programs.program)
+                                                                      : x47263_file::makeSysExProgramDumps (programs.library, programs.slots));
+            break;
+
+        case Format::unknown:
+            break;
+    }
+
+    if (code == 0)
+        return 0;
+
+    err << file.getFullPathName() << ": " << englishText (file::getWriteErrorKey (code)) << std::endl;
+    return exitCannotWrite;
+}
+} // namespace
+
+int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+{
+    juce::StringArray positional;
+    juce::String slotList;
+    bool hasSlots = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        if (arguments[i] == "--slots" && i + 1 < arguments.size())
+        {
+            slotList = arguments[++i];
+            hasSlots = true;
+        }
+        else
+        {
+            positional.add (arguments[i]);
+        }
+    }
+
+    std::vector<int> slots;
+
+    if (positional.size() != 2 || positional.contains ("--slots") || (hasSlots && ! parseSlotList (slotList, slots)))
+    {
+        err << "usage: zdrtool convert IN OUT [--slots A1,B3,...]" << std::endl;
+        return exitUsage;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto source = cwd.getChildFile (positional[0]);
+    const auto target = cwd.getChildFile (positional[1]);
+    const auto from = formatOf (source);
+    const auto to = formatOf (target);
+
+    if (from == Format::unknown || to == Format::unknown)
+    {
+        err << "zdrtool convert: IN and OUT are library (.zdrlib), program (.zdrprog) or SysEx (.syx) files, told by their extension" << std::endl;
+        return exitUsage;
+    }
+
+    Programs programs;
+
+    if (const auto code = readPrograms (source, from, slots, programs, err); code != 0)
+        return code;
+
+    // A program without a slot takes the one slot --slots names.
+    if (programs.single && hasSlots)
+    {
+        if (slots.size() != 1)
+        {
+            err << "zdrtool convert: a single program goes to one slot" << std::endl;
+            return exitUsage;
+        }
+
+        programs.library.getProgram (slots.front()) = programs.program;
+        programs.slots = slots;
+        programs.single = false;
+    }
+
+    if (programs.single && to == Format::library)
+    {
+        programs.library.getProgram (0) = programs.program;
+        programs.slots = { 0 };
+        programs.single = false;
+    }
+
+    if (to == Format::program && ! programs.single && programs.slots.size() != 1)
+    {
+        err << "zdrtool convert: a program file holds one program; " << source.getFileName() << " gives " << (int) programs.slots.size()
+            << " (choose one with --slots)" << std::endl;
+        return exitUsage;
+    }
+
+    if (const auto code = write (target, to, programs, err); code != 0)
+        return code;
+
+    const auto count = programs.single ? 1 : (int) programs.slots.size();
+    out << "wrote " << target.getFullPathName() << ": " << count << (count == 1 ? " program" : " programs") << programs.notes << std::endl;
+    return 0;
+}
+} // namespace zdrtool

@@ -1,0 +1,210 @@
+#include "file/SysExFile.h"
+#include "application/CTRVResource.h"
+#include "file/SafeFileWriter.h"
+#include "midi/InstrumentMessages.h"
+
+namespace x47263_file
+{
+namespace
+{
+// Files carry no channel; the instrument's own default is the one every tool expects.
+constexpr int fileChannel = 0;
+
+} // namespace
+
+SysExFileReader::Result SysExFileReader::read (const juce::File& file)
+{
+    dumps.clear();
+    skipped = 0;
+
+    juce::FileInputStream in (file);
+
+    if (file.isDirectory() || ! in.openedOk())
+        return Result::cannotOpen;
+
+    if (in.getTotalLength() > maximumFileSize)
+        return Result::tooLarge;
+
+    juce::MemoryBlock data;
+
+    if (in.readIntoMemoryBlock (data, maximumFileSize + 1) > (size_t) maximumFileSize)
+        return Result::tooLarge;
+
+    return readData (data.getData(), data.getSize());
+}
+
+SysExFileReader::Result SysExFileReader::readData (const void* data, size_t numBytes)
+{
+    dumps.clear();
+    skipped = 0;
+    truncated = false;
+
+    // Framing as MIDI defines it: F0 always starts a message, F7 ends it, real-time bytes
+    // may sit anywhere, and any other status byte cuts the message in progress short.
+    std::vector<juce::uint8> message;
+    bool inMessage = false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        const auto byte = bytes[i];
+
+        if (byte >= 0xF8)
+            continue;
+
+        if (byte == 0xF0)
+        {
+            if (inMessage)
+                takeMessage (message, false);
+
+            message.assign (1, byte);
+            inMessage = true;
+        }
+        else if (byte == 0xF7)
+        {
+            if (inMessage)
+            {
+                message.push_back (byte);
+                takeMessage (message, true);
+            }
+
+            inMessage = false;
+        }
+        else if (byte >= 0x80)
+        {
+            if (inMessage)
+                takeMessage (message, false);
+
+            inMessage = false;
+        }
+        else if (inMessage)
+        {
+            message.push_back (byte);
+        }
+    }
+
+    if (inMessage)
+        takeMessage (message, false);
+
+    if (truncated)
+    {
+        dumps.clear();
+        return Result::truncatedDump;
+    }
+
+    return dumps.empty() ? Result::noProgramDumps : Result::ok;
+}
+
+void SysExFileReader::takeMessage (const std::vector<juce::uint8>& message, bool complete)
+{
+    using Info = x47263_midi::AnalyzedInformation;
+    const auto info = x47263_midi::analyzeMessage (message.data(), message.size(), x47263_midi::zundraFamilyCode);
+
+    // A dump of ours cut short (or without its end byte) would give a wrong program.
+    const bool isDump = info.type == Info::programDump || info.type == Info::currentProgramDump || info.type == Info::globalDump;
+
+    if (info.type == Info::broken || (isDump && ! complete))
+    {
+        truncated = true;
+        return;
+    }
+
+    if (info.type != Info::programDump && info.type != Info::currentProgramDump)
+    {
+        ++skipped;
+        return;
+    }
+
+    SysExProgramDump dump;
+    dump.programNumber = info.type == Info::programDump ? (int) info.value : SysExProgramDump::editBuffer;
+    std::copy_n (static_cast<const juce::uint8*> (info.data.getData()), dump.binary.size(), dump.binary.begin());
+    dumps.push_back (dump);
+}
+
+juce::String SysExFileReader::getMessageKey (Result result)
+{
+    switch (result)
+    {
+        case Result::ok: return textKey ("ReadErrorNoError");
+        case Result::cannotOpen: return textKey ("ReadErrorOpenFile");
+        case Result::tooLarge: return textKey ("SysExErrorFileTooLarge");
+        case Result::noProgramDumps: return textKey ("SysExErrorNoProgramDumps");
+        case Result::truncatedDump: return textKey ("SysExErrorTruncatedDump");
+    }
+
+    return textKey ("ReadErrorReadData");
+}
+
+int SysExFileReader::getReadErrorCode (Result result)
+{
+    switch (result)
+    {
+        case Result::ok: return file::ReadErrorNoError;
+        case Result::cannotOpen: return file::ReadErrorOpenFile;
+        case Result::tooLarge: return file::ReadErrorReadData;
+        case Result::noProgramDumps: return file::ReadErrorProgramDataMissing;
+        case Result::truncatedDump: return file::ReadErrorFailedToReadProgramBinary;
+    }
+
+    return file::ReadErrorReadData;
+}
+
+//==============================================================================
+SysExPlacement placeSysExDumps (const std::vector<SysExProgramDump>& dumps, const std::vector<int>& slotsForEditBufferDumps)
+{
+    std::vector<int> targets;
+
+    for (auto slot : slotsForEditBufferDumps)
+        if (slot >= 0 && slot < x47263_data::numLibrarySlots && std::find (targets.begin(), targets.end(), slot) == targets.end())
+            targets.push_back (slot);
+
+    SysExPlacement placement;
+    size_t nextTarget = 0;
+    int nextFollowing = targets.empty() ? 0 : targets.back() + 1;
+
+    for (const auto& dump : dumps)
+    {
+        int slot = dump.programNumber;
+
+        if (slot == SysExProgramDump::editBuffer)
+            slot = nextTarget < targets.size() ? targets[nextTarget++] : nextFollowing++;
+
+        if (slot < 0 || slot >= x47263_data::numLibrarySlots)
+        {
+            ++placement.unplaced;
+            continue;
+        }
+
+        x47263_data::ProgramData program;
+        program.getBinary() = dump.binary;
+        placement.programs[slot] = program;
+    }
+
+    return placement;
+}
+
+juce::MemoryBlock makeSysExProgramDumps (const x47263_data::LibraryData& library, const std::vector<int>& slots)
+{
+    juce::MemoryBlock bytes;
+
+    for (auto slot : slots)
+    {
+        const auto dump = x47263_midi::makeProgramDump (fileChannel, slot, library.getProgram (slot).getBinary().data());
+        bytes.append (dump.data(), dump.size());
+    }
+
+    return bytes;
+}
+
+juce::MemoryBlock makeSysExEditBufferDump (const x47263_data::ProgramData& program)
+{
+    const auto dump = x47263_midi::makeCurrentProgramDump (fileChannel, program.getBinary().data());
+    return { dump.data(), dump.size() };
+}
+
+int writeSysExFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    return file::toWriteError (file::SafeFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize()));
+}
+} // namespace x47263_file
