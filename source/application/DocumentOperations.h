@@ -46,10 +46,15 @@ void openLibraryFileChecked (const juce::File& file);
 /** Loads the file into the selected slot; does nothing unless exactly one slot is selected. */
 void loadProgramFileIntoSelection (const juce::File& file);
 
-/** Rebuilds the data centre's preset list from the registered preset files, stopping at the
-    first file that does not read. A read error code. */
+/** Rebuilds the data centre's preset list from the registered preset files. A file that does
+    not read is left out and the others are kept; the result is the first such file's read
+    error code (0 when every file read). */
 int reloadPresets();
 int reloadPresets (const x47263_file::PresetFileManager& manager);
+
+/** Imports a preset file and reads the presets again; a file that does not import, or a
+    registered one that no longer reads, is reported. */
+void importPresetFile (const juce::File& file);
 
 void showReadError (int code);
 void showWriteError (int code);
