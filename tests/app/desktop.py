@@ -149,7 +149,8 @@ class Desktop:
 
     def close(self, window):
         """Asks the window to close, as a window manager does when its close button is pressed
-        (the test display has no window manager to draw one): WM_DELETE_WINDOW."""
+        (the test display has no window manager to draw one): WM_DELETE_WINDOW. The program
+        must have been started while a WindowManagerAtoms was open."""
         close_window(int(window))
 
     # -- pictures --------------------------------------------------------------------------
@@ -169,8 +170,7 @@ class _Event(ctypes.Union):
     _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(window):
-    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to a window on the test display."""
+def _x11():
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -179,9 +179,39 @@ def close_window(window):
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def _open_display(x11):
     display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
     if not display:
         raise AssertionError("cannot open the test display")
+    return display
+
+
+class WindowManagerAtoms:
+    """Makes the atoms a window manager brings along, and keeps them. The framework looks
+    them up only if they exist when it starts, so on a bare test display a program started
+    before they exist never understands a request to close one of its windows. The display
+    forgets its atoms when its last client leaves, so this connection stays open until close()."""
+
+    def __init__(self):
+        self.x11 = _x11()
+        self.display = _open_display(self.x11)
+        for name in (b"WM_PROTOCOLS", b"WM_DELETE_WINDOW"):
+            self.x11.XInternAtom(self.display, name, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+
+
+def close_window(window):
+    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to a window on the test display."""
+    x11 = _x11()
+    display = _open_display(x11)
     try:
         event = _Event()
         event.client.type = 33  # ClientMessage
