@@ -1,6 +1,9 @@
 // The preset window with 64 presets of 500 programs each: how long a rebuild of the tree takes,
-// and the longest stretch the message thread is busy while the list is scrolled from top to
-// bottom with every preset open. Prints the figures; run it on a display (Xvfb will do).
+// and the longest stretches the message thread is busy while the list is laid out, painted and
+// scrolled. Scrolling with every preset open is measured as single jumps: the framework's tree
+// finds the rows to show by walking every row above them, each step costing time in proportion
+// to the rows before it, so a page-by-page scroll through all 32,064 rows would run for hours.
+// Prints the figures; run it on a display (Xvfb will do).
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "data/DataCenter.h"
@@ -30,6 +33,7 @@ struct Figures
         const auto mean = std::accumulate (sorted.begin(), sorted.end(), 0.0) / (double) sorted.size();
         std::printf ("%-52s n=%-6zu median %7.2f ms  mean %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, sorted.size(),
                      sorted[sorted.size() / 2], mean, sorted[std::min (sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
+        std::fflush (stdout);
     }
 };
 
@@ -152,6 +156,8 @@ int main()
             rebuild.values.push_back (now() - t);
         }
 
+        rebuild.print ("rebuildTree (64 x 500 items)");
+
         Heartbeat afterRebuild;
         int rebuildRound = 0;
         afterRebuild.step = [&] {
@@ -160,50 +166,55 @@ int main()
             return ++rebuildRound < 20 * 50;
         };
         afterRebuild.run();
+        afterRebuild.gaps.print ("message-thread gaps, rebuild + layout + paint");
 
-        // 2. Every preset opened (32,064 rows), as one step.
-        Figures openAll;
-        {
-            const auto t = now();
-            for (int p = 0; p < numPresets; ++p)
-                tree.getRootItem()->getSubItem (p)->setOpen (true);
-            window->getPeer()->performAnyPendingRepaintsNow();
-            openAll.values.push_back (now() - t);
-        }
-
-        // 3. Scrolling from top to bottom, a page and a wheel notch (3 rows) at a time, each
-        //    step painted before the next.
         auto* viewport = tree.getViewport();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        const int bottom = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
 
-        const auto scrollWith = [&] (int stepSize) {
-            Heartbeat scroll;
+        const auto openPresets = [&] (int count) {
+            for (int p = 0; p < numPresets; ++p)
+                tree.getRootItem()->getSubItem (p)->setOpen (p < count);
             viewport->setViewPosition (0, 0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            return viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
+        };
+
+        // 2. Scrolling from top to bottom a page at a time, each step painted before the next,
+        //    with 1, 2 and 8 presets open.
+        for (const int open : { 1, 2, 8 })
+        {
+            const int bottom = openPresets (open);
+            Heartbeat scroll;
             scroll.step = [&] {
-                const int y = std::min (bottom, viewport->getViewPositionY() + stepSize);
+                const int y = std::min (bottom, viewport->getViewPositionY() + viewport->getViewHeight());
                 viewport->setViewPosition (0, y);
                 window->getPeer()->performAnyPendingRepaintsNow();
                 return y < bottom;
             };
             scroll.run();
-            return scroll.gaps;
-        };
+            const auto what = "message-thread gaps, paging down, " + juce::String (open) + " open (" + juce::String (open * 501) + " rows)";
+            scroll.gaps.print (what.toRawUTF8());
+        }
 
-        const auto pageGaps = scrollWith (viewport->getViewHeight());
-        const auto wheelGaps = scrollWith (3 * 25);
+        // 3. Every preset open (32,064 rows): one jump from the top to a point of the list,
+        //    painted, for a few points.
+        {
+            const int bottom = openPresets (numPresets);
 
-        // 4. Jumping straight to the bottom and back (dragging the scroll bar's thumb).
-        Heartbeat jump;
-        int jumps = 0;
-        jump.step = [&] {
-            viewport->setViewPosition (0, jumps % 2 == 0 ? bottom : 0);
-            window->getPeer()->performAnyPendingRepaintsNow();
-            return ++jumps < 40;
-        };
-        jump.run();
+            for (const double fraction : { 0.01, 0.05, 0.1, 0.25, 0.5, 1.0 })
+            {
+                viewport->setViewPosition (0, 0);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                Figures jump;
+                const auto t = now();
+                viewport->setViewPosition (0, juce::roundToInt (bottom * fraction));
+                window->getPeer()->performAnyPendingRepaintsNow();
+                jump.values.push_back (now() - t);
+                const auto what = "all 64 open: jump to " + juce::String (fraction * 100.0, 0) + " % of the list";
+                jump.print (what.toRawUTF8());
+            }
+        }
 
-        // 5. A rebuild while every preset is open (all 32,064 items go, then come back closed).
+        // 4. A rebuild while every preset is open (all 32,064 items go, then come back closed).
         Figures rebuildOpen;
         for (int i = 0; i < 5; ++i)
         {
@@ -215,17 +226,7 @@ int main()
             window->getPeer()->performAnyPendingRepaintsNow();
             rebuildOpen.values.push_back (now() - t);
         }
-
-        std::printf ("%d presets x %d programs, %d rows open, content %d px high, rows %d px\n", numPresets,
-                     x47263_data::numPresetPrograms, numPresets * (x47263_data::numPresetPrograms + 1),
-                     viewport->getViewedComponent()->getHeight(), tree.getRootItem()->getSubItem (0)->getItemHeight());
-        rebuild.print ("rebuildTree (64 x 500 items)");
         rebuildOpen.print ("rebuildTree with every preset open, and paint");
-        afterRebuild.gaps.print ("message-thread gaps, rebuild + layout + paint");
-        openAll.print ("open all 64 presets and paint");
-        pageGaps.print ("message-thread gaps, scrolling a page per step");
-        wheelGaps.print ("message-thread gaps, scrolling 3 rows per step");
-        jump.gaps.print ("message-thread gaps, jumping top <-> bottom");
 
         window.reset();
         juce::DeletedAtShutdown::deleteAll();
