@@ -67,7 +67,7 @@ void usage()
                "  --split N            send replies in pieces of N bytes, one event each\n"
                "  --delay MS           wait MS milliseconds before replying\n"
                "  --din-speed          pace output at MIDI DIN speed (3125 bytes/s)\n"
-               "  --verbose            print what is heard and said\n"
+               "  --verbose            print what is heard and said, and each program the edit buffer takes\n"
                "  --duplicate          send every reply twice (a MIDI thru loop or merger)\n"
                "  --sensing            put an active-sensing byte inside every reply\n"
                "  --cut-dump           send an unfinished dump (no end byte) before every reply\n"
@@ -447,6 +447,8 @@ private:
                 if (m.size() < 100)
                     return reply (status (0x24));
                 instrument.editBuffer = toArray<80> (unpack (m.data() + 7, m.size() - 7, 80));
+                if (options.verbose)
+                    std::printf ("edit buffer %s\n", hex (Bytes (instrument.editBuffer.begin(), instrument.editBuffer.end())).c_str());
                 return reply (status (0x23));
 
             case 0x51: // global dump

@@ -261,16 +261,26 @@ int reloadPresets (const x47263_file::PresetFileManager& manager)
 
     int result = file::ReadErrorNoError;
 
+    // One unreadable file must not hide the presets registered after it: it is left out,
+    // named on the log, and its code is the result.
     for (auto* entry : manager.getRegistry().getChildIterator())
     {
         if (entry->isTextElement())
             continue;
 
         x47263_data::PresetData preset;
-        result = x47263_file::PresetFileReader (&preset).read (registeredPresetFile (manager, *entry));
+        const auto presetFile = registeredPresetFile (manager, *entry);
 
-        if (result != file::ReadErrorNoError)
-            break;
+        if (const auto code = x47263_file::PresetFileReader (&preset).read (presetFile); code != file::ReadErrorNoError)
+        {
+            juce::Logger::writeToLog ("Preset file left out (read error " + juce::String (code) + "): "
+                                      + (presetFile == juce::File() ? entry->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                                                    : presetFile.getFullPathName()));
+            if (result == file::ReadErrorNoError)
+                result = code;
+
+            continue;
+        }
 
         presets.addPreset (std::move (preset));
     }
@@ -280,6 +290,14 @@ int reloadPresets (const x47263_file::PresetFileManager& manager)
     notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
     notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::preset);
     return result;
+}
+
+void importPresetFile (const juce::File& file)
+{
+    if (! x47263_file::PresetFileManager::getInstance()->addPreset (file))
+        showReadError (file::ReadErrorFailedToImportPresetData);
+    else if (const auto result = reloadPresets(); result != file::ReadErrorNoError)
+        showReadError (result);
 }
 
 void showReadError (int code)
@@ -309,10 +327,7 @@ void openCommandLineDocument (const CommandLineDocument& document)
             break;
 
         case CommandLineDocument::Kind::preset:
-            if (! x47263_file::PresetFileManager::getInstance()->addPreset (document.file))
-                showReadError (file::ReadErrorFailedToImportPresetData);
-            else if (const auto result = reloadPresets(); result != file::ReadErrorNoError)
-                showReadError (result);
+            importPresetFile (document.file);
             break;
 
         case CommandLineDocument::Kind::sysEx:

@@ -66,10 +66,15 @@ void importSysExFileChecked (const juce::File& file);
     A write error code. */
 int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer);
 
-/** Rebuilds the data centre's preset list from the registered preset files, stopping at the
-    first file that does not read. A read error code. */
+/** Rebuilds the data centre's preset list from the registered preset files. A file that does
+    not read is left out and the others are kept; the result is the first such file's read
+    error code (0 when every file read). */
 int reloadPresets();
 int reloadPresets (const x47263_file::PresetFileManager& manager);
+
+/** Imports a preset file and reads the presets again; a file that does not import, or a
+    registered one that no longer reads, is reported. */
+void importPresetFile (const juce::File& file);
 
 void showReadError (int code);
 void showWriteError (int code);

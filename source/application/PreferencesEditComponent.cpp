@@ -7,6 +7,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "ui/DialogWindows.h"
 #include "ui/ModalDialogState.h"
+#include "ui/PresetWindowManager.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     midiGroup.setText (localised ("PreferencesDialogGroupMidiPort"));
     otherGroup.setText (localised ("PreferencesDialogGroupOther"));
     midiGroup.setBounds (8, 8, 520, 136);
-    otherGroup.setBounds (8, 144, 520, 120);
+    otherGroup.setBounds (8, 144, 520, 152);
 
     manualPorts.setButtonText (localised ("PreferencesDialogMidiPortManualSetting"));
     manualPorts.setBounds (32, 32, 456, 24);
@@ -46,6 +47,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     autoReceive.setBounds (32, 168, 464, 24);
     warnBeforeWriting.setButtonText (localised ("PreferencesDialogWarningBeforeWriting"));
     warnBeforeWriting.setBounds (32, 192, 472, 24);
+    showPresetWindow.setButtonText (localised ("PreferencesDialogShowPresetWindow"));
+    showPresetWindow.setBounds (32, 256, 472, 24);
 
     for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 80, 24) },
                                        { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 80, 24) },
@@ -73,8 +76,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
 
     cancelButton.setButtonText (localised ("CommonCancel"));
     okButton.setButtonText (localised ("CommonOK"));
-    cancelButton.setBounds (328, 278, 94, 24);
-    okButton.setBounds (432, 278, 94, 24);
+    cancelButton.setBounds (328, 310, 94, 24);
+    okButton.setBounds (432, 310, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
@@ -82,7 +85,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &manualPorts, &inputLabel, &inputBox, &outputLabel,
                                                               &outputBox, &autoReceive, &warnBeforeWriting, &heightLabel, &heightSlider,
-                                                              &heightValue, &cancelButton, &okButton })
+                                                              &heightValue, &showPresetWindow, &cancelButton, &okButton })
     {
         c->setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (c);
@@ -95,6 +98,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     outputBox.setEnabled (manual);
     autoReceive.setToggleState (preferences().getBool ("AutoReceive", true), juce::dontSendNotification);
     warnBeforeWriting.setToggleState (preferences().getBool ("WarnBeforeWriting", true), juce::dontSendNotification);
+    showPresetWindow.setToggleState (preferences().getBool ("ShowPresetWindow", false), juce::dontSendNotification);
 
     heightAtOpening = preferences().getInt ("ProgramListHeight", 25);
     heightSlider.setValue (sliderPositionForHeight (heightAtOpening), juce::dontSendNotification);
@@ -110,7 +114,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     inputBox.addListener (this);
     outputBox.addListener (this);
 
-    setSize (540, 315);
+    setSize (dialogWidth, dialogHeight);
 }
 
 PreferencesEditComponent::~PreferencesEditComponent()
@@ -151,6 +155,7 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         prefs.setString ("MidiInPort", inputNames[inputBox.getSelectedItemIndex()]);
         prefs.setString ("MidiOutPort", outputNames[outputBox.getSelectedItemIndex()]);
         prefs.setInt ("ProgramListHeight", rowHeights[juce::jlimit (0, 4, (int) heightSlider.getValue())]);
+        prefs.setBool ("ShowPresetWindow", showPresetWindow.getToggleState());
         finish (1);
     }
 }
@@ -191,6 +196,7 @@ bool PreferencesEditComponent::showDialog()
         }
 
         x47263_preferences::applyProgramListHeight();
+        x47263_ui::PresetWindowManager::getInstance()->followPreference();
     }
 
     return true;

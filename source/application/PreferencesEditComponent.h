@@ -2,8 +2,8 @@
 
 #include "ui/DefaultLookAndFeel.h"
 
-/** The preferences dialog: MIDI port mode and names, automatic reception, the write warning
-    and the program list's row height. */
+/** The preferences dialog: MIDI port mode and names, automatic reception, the write warning,
+    the program list's row height and whether the preset window is shown. */
 class PreferencesEditComponent : public juce::Component,
                                  public juce::ComboBox::Listener,
                                  public juce::Button::Listener,
@@ -20,6 +20,10 @@ public:
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
 
+    /** Taller than the port and list settings alone need: the Misc. group also holds the
+        preset window's check box. */
+    static constexpr int dialogWidth = 540, dialogHeight = 347;
+
     /** The five row heights the slider offers, and where a stored height falls among them. */
     static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
     static int sliderPositionForHeight (int height);
@@ -28,7 +32,7 @@ public:
         another dialog was open. */
     static bool showDialog();
 
-    juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting;
+    juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting, showPresetWindow;
     juce::ComboBox inputBox, outputBox;
     juce::Slider heightSlider;
     juce::Label heightValue;

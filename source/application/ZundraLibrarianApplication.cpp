@@ -26,6 +26,7 @@
 #include "ui/FontLibrary.h"
 #include "ui/MainWindowManager.h"
 #include "ui/ModalDialogState.h"
+#include "ui/PresetWindowManager.h"
 #include "ui/SelectedProgramStatus.h"
 #include "ZundraImages.h"
 
@@ -141,9 +142,22 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     if (startupProcess.startupCompleted)
         return;
 
+    openPresetWindowIfWanted();
+
     // The start-up step follows the search's end; without a search it follows at once.
     if (! devices->isScanRunning())
         startupProcess.triggerAsyncUpdate();
+}
+
+void zundraLibrarianApplication::openPresetWindowIfWanted()
+{
+    if (! x47263_preferences::PreferencesData::getInstance()->getBool ("ShowPresetWindow", false))
+        return;
+
+    x47263_ui::PresetWindowManager::getInstance()->createWindow();
+
+    if (auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow())
+        window->toFront (true);
 }
 
 void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
@@ -153,6 +167,10 @@ void zundraLibrarianApplication::processCommandLine (const juce::String& command
 
 void zundraLibrarianApplication::shutdown()
 {
+    // While the preferences and the broadcasters it listens to are still there.
+    if (auto* presetWindows = x47263_ui::PresetWindowManager::getExistingInstance())
+        presetWindows->deleteWindow();
+
     auto* windows = x47263_ui::MainWindowManager::getInstance();
 
     if (windows->getWindow() != nullptr)

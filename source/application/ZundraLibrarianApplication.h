@@ -28,6 +28,9 @@ public:
     static void prepareApplicationData();
     static void prepareLanguageAndFonts();
 
+    /** Opens the preset window when the preferences ask for it, keeping the main window in front. */
+    static void openPresetWindowIfWanted();
+
 private:
     void processCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
 

@@ -197,8 +197,13 @@ bool runFileSavePreset()
         preset->getProgram (slot).getBinary() = library().getProgram (slot).getBinary();
 
     if (const int code = x47263_file::PresetFileWriter (preset.get()).write (file); code != 0)
+    {
         x47263_application::showWriteError (code);
+        return true;
+    }
 
+    // The new preset is imported at once, so the preset window lists it without a restart.
+    x47263_application::importPresetFile (file);
     return true;
 }
 

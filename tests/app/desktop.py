@@ -3,6 +3,8 @@
 Under Xvfb there is no window manager: windows have no frames, a window's position is the
 position of its content, and focus goes where XSetInputFocus puts it. Every step polls for
 its outcome instead of sleeping for a fixed time."""
+import ctypes
+import os
 import pathlib
 import subprocess
 import time
@@ -127,8 +129,99 @@ class Desktop:
             if modifier:
                 xdotool("keyup", modifier)
 
+    def drag_between(self, source, start, target, end, steps=16):
+        """Presses the left button at start in one window and releases it at end in another."""
+        sx, sy, _, _ = self.geometry(source)
+        tx, ty, _, _ = self.geometry(target)
+        begin = (sx + start[0], sy + start[1])
+        finish = (tx + end[0], ty + end[1])
+        xdotool("mousemove", "--sync", *begin)
+        xdotool("mousedown", 1)
+        try:
+            time.sleep(0.1)
+            for i in range(1, steps + 1):
+                xdotool("mousemove", "--sync", begin[0] + (finish[0] - begin[0]) * i // steps,
+                        begin[1] + (finish[1] - begin[1]) * i // steps)
+                time.sleep(0.05)
+            time.sleep(0.2)
+        finally:
+            xdotool("mouseup", 1)
+
+    def close(self, window):
+        """Asks the window to close, as a window manager does when its close button is pressed
+        (the test display has no window manager to draw one): WM_DELETE_WINDOW. The program
+        must have been started while a WindowManagerAtoms was open."""
+        close_window(int(window))
+
     # -- pictures --------------------------------------------------------------------------
     def screenshot(self, name):
         path = self.screenshot_folder / f"{name}.png"
         subprocess.run(f"xwd -root -silent | convert xwd:- '{path}'", shell=True, check=True, timeout=60)
         return path
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _x11():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def _open_display(x11):
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    if not display:
+        raise AssertionError("cannot open the test display")
+    return display
+
+
+class WindowManagerAtoms:
+    """Makes the atoms a window manager brings along, and keeps them. The framework looks
+    them up only if they exist when it starts, so on a bare test display a program started
+    before they exist never understands a request to close one of its windows. The display
+    forgets its atoms when its last client leaves, so this connection stays open until close()."""
+
+    def __init__(self):
+        self.x11 = _x11()
+        self.display = _open_display(self.x11)
+        for name in (b"WM_PROTOCOLS", b"WM_DELETE_WINDOW"):
+            self.x11.XInternAtom(self.display, name, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        if self.display:
+            self.x11.XCloseDisplay(self.display)
+            self.display = None
+
+
+def close_window(window):
+    """Sends WM_PROTOCOLS / WM_DELETE_WINDOW to a window on the test display."""
+    x11 = _x11()
+    display = _open_display(x11)
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise AssertionError(f"could not send WM_DELETE_WINDOW to {window}")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)

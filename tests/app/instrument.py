@@ -151,6 +151,7 @@ class Emulator:
     """zundra-emulator on a JackServer, printing what it hears and says."""
 
     HEARD = re.compile(r"^heard ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
+    EDIT_BUFFER = re.compile(r"^edit buffer ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
 
     def __init__(self, executable, server, state_file, name="Zundra QX", options=()):
         self.executable = executable
@@ -186,6 +187,10 @@ class Emulator:
         """Messages heard for the instrument (F0 7D 3n 00 02 45 ...) with the given function byte."""
         return [m for m in self.heard()
                 if len(m) >= 8 and m[1] == 0x7D and m[2] & 0xF0 == 0x30 and m[4:6] == [0x02, 0x45] and m[6] == function]
+
+    def edit_buffers(self):
+        """Every program the edit buffer took (80 bytes each, as the emulator unpacked them), in order."""
+        return [bytes(int(b, 16) for b in m.split()) for m in self.EDIT_BUFFER.findall(self.output())]
 
     def program_dump_requests(self):
         """The program numbers of every program dump request heard, in order."""

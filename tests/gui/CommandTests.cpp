@@ -8,6 +8,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/DebugWindow.h"
+#include "file/PresetFileManager.h"
 #include "ui/PresetInformationEditComponent.h"
 #include "ui/FontLibrary.h"
 
@@ -239,6 +240,19 @@ TEST_F (CommandTest, SavePresetAsksForTheFileThenTheInformation)
     EXPECT_EQ (read.getProgram (4).getInformation().Programmer, "");
     EXPECT_EQ (pickerCalls, 4);
     x47263_application::setFilePicker (nullptr);
+
+    // The saved preset is imported at once: registered under its DataID and in the preset list.
+    const auto& registry = x47263_file::PresetFileManager::getInstance()->getRegistry();
+    juce::StringArray registered;
+    for (auto* entry : registry.getChildIterator())
+        registered.add (entry->getChildElementAllSubText ("DataID", {}));
+    EXPECT_TRUE (registered.contains ("MY-BANK-1")) << registered.joinIntoString (", ");
+
+    const auto& presets = x47263_data::DataCenter::getInstance()->getPresetLibrary();
+    ASSERT_GT (presets.getNumPresets(), 0);
+    const auto& imported = presets.getPreset (presets.getNumPresets() - 1);
+    EXPECT_EQ (imported.getInformation().Name, "My Bank");
+    EXPECT_EQ (imported.getProgram (4).getBinary()[16], 'X');
 }
 
 TEST_F (CommandTest, DebugWindowOpensOnce)

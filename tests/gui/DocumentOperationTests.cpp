@@ -698,7 +698,7 @@ TEST_F (DocumentOperationTest, SavingAProgramOutsideTheLibraryWritesTheSpare)
     lastSaved().removeListener (&counter);
 }
 
-TEST_F (DocumentOperationTest, ReloadPresetsFollowsTheRegistryAndStopsAtTheFirstBrokenFile)
+TEST_F (DocumentOperationTest, ReloadPresetsFollowsTheRegistryAndLeavesOutBrokenFiles)
 {
     const auto presetFolder = folder / "Preset Data";
     presetFolder.createDirectory();
@@ -725,9 +725,13 @@ TEST_F (DocumentOperationTest, ReloadPresetsFollowsTheRegistryAndStopsAtTheFirst
           0, { "Second Preset", "First Preset" } },
         { "broken file in the middle",
           "<Zundra_PresetInformation>" + entry ("first.izdrpreset") + entry ("broken.izdrpreset") + entry ("second.izdrpreset") + "</Zundra_PresetInformation>",
-          file::ReadErrorFailedToUncompressZipFile, { "First Preset" } },
+          file::ReadErrorFailedToUncompressZipFile, { "First Preset", "Second Preset" } },
         { "registered file deleted", "<Zundra_PresetInformation>" + entry ("first.izdrpreset") + entry ("gone.izdrpreset") + "</Zundra_PresetInformation>",
           file::ReadErrorFailedToUncompressZipFile, { "First Preset" } },
+        { "broken files around good ones: every good one kept, in order",
+          "<Zundra_PresetInformation>" + entry ("gone.izdrpreset") + entry ("second.izdrpreset") + entry ("broken.izdrpreset")
+              + entry ("first.izdrpreset") + "</Zundra_PresetInformation>",
+          file::ReadErrorFailedToUncompressZipFile, { "Second Preset", "First Preset" } },
         { "entry without a file", "<Zundra_PresetInformation>" + entry ("first.izdrpreset") + "<Preset><DataID>y</DataID></Preset></Zundra_PresetInformation>",
           file::ReadErrorFailedToUncompressZipFile, { "First Preset" } },
         { "tags matched without case", "<Zundra_PresetInformation><preset><file>second.izdrpreset</file></preset></Zundra_PresetInformation>",

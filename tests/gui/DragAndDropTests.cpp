@@ -210,13 +210,23 @@ TEST (DragDescriptions, ItemsRoundTripAndTypedGetters)
 
     ui::PresetDataDragItem presets;
     presets.addProgram (2, 17);
-    presets.addProgram (64, 1024); // both fields wrap at their widths
+    presets.addProgram (63, 499);
+    presets.addProgram (64, 3); // past the 6-bit field: kept apart from preset 0, not wrapped onto it
+    presets.addProgram (0, 3);
     const auto codes = presets.toVar();
     EXPECT_EQ (codes[0].toString(), DragTypeName::presetData);
     EXPECT_EQ ((int) codes[1][0], 2 * 1024 + 17);
-    EXPECT_EQ ((int) codes[1][1], 0);
-    EXPECT_EQ (ui::PresetDataDragItem::presetIndexOf (2065), 2);
-    EXPECT_EQ (ui::PresetDataDragItem::programIndexOf (2065), 17);
+    EXPECT_EQ ((int) codes[1][1], 63 * 1024 + 499);
+    EXPECT_NE ((int) codes[1][2], (int) codes[1][3]);
+
+    const std::tuple<int, int, int> decoded[] = { { 2065, 2, 17 }, { 63 * 1024 + 499, 63, 499 }, { 64 * 1024 + 3, 64, 3 },
+                                                  { 1000 * 1024 + 1, 1000, 1 }, { -1, -1, 1023 } };
+
+    for (const auto& [code, preset, program] : decoded)
+    {
+        EXPECT_EQ (ui::PresetDataDragItem::presetIndexOf (code), preset) << code;
+        EXPECT_EQ (ui::PresetDataDragItem::programIndexOf (code), program) << code;
+    }
 }
 
 TEST (DragDescriptions, CountBadge)
@@ -455,6 +465,34 @@ TEST_F (DragAndDropTest, PresetProgramsFillRowsFromTheHoveredOne)
     drop (description (DragTypeName::presetData, { ui::PresetDataDragItem::encode (7, 0), ui::PresetDataDragItem::encode (0, 3) }), overRow (0));
     EXPECT_EQ (library().getProgram (0), x47263_data::ProgramData());
     EXPECT_EQ (library().getProgram (1).getName(), "A3");
+}
+
+TEST_F (DragAndDropTest, PresetsBeyondTheSixtyFourthAreNotMistakenForEarlierOnes)
+{
+    auto& presets = x47263_data::DataCenter::getInstance()->getPresetLibrary();
+    presets.clear();
+
+    for (int p = 0; p < 130; ++p)
+    {
+        x47263_data::PresetData preset;
+        preset.getProgram (2) = named ("P" + juce::String (p));
+        presets.addPreset (preset);
+    }
+
+    ui::PresetDataDragItem dragged;
+
+    for (const int p : { 64, 0, 129, 65 })
+        dragged.addProgram (p, 2);
+
+    drop (dragged.toVar(), overRow (3));
+
+    auto expected = originalNames();
+    expected[3] = "P64";
+    expected[4] = "P0";
+    expected[5] = "P129";
+    expected[6] = "P65";
+    EXPECT_EQ (names(), expected);
+    presets.clear();
 }
 
 TEST_F (DragAndDropTest, FeedbackIsPaintedUnderTheCells)

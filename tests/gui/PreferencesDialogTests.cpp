@@ -1,3 +1,4 @@
+#include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/PreferencesEditComponent.h"
@@ -20,6 +21,7 @@ struct PreferencesDialogTest : ::testing::Test
         prefs().setInt ("ProgramListHeight", 25);
         prefs().setBool ("AutoReceive", true);
         prefs().setBool ("WarnBeforeWriting", true);
+        prefs().setBool ("ShowPresetWindow", false);
     }
 
     static x47263_preferences::PreferencesData& prefs() { return *x47263_preferences::PreferencesData::getInstance(); }
@@ -60,7 +62,7 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 315);
+    EXPECT_EQ (dialog->getHeight(), 347) << "taller by the preset window's check box";
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());
     EXPECT_EQ (dialog->inputBox.getNumItems(), 2);
@@ -96,12 +98,33 @@ TEST_F (PreferencesDialogTest, CancelRestoresTheHeightAndStillNotifies)
     EXPECT_EQ (prefs().getInt ("ProgramListHeight", -1), 27);
 
     dialog->autoReceive.setToggleState (false, juce::dontSendNotification);
+    dialog->showPresetWindow.setToggleState (true, juce::dontSendNotification);
     testing_support::pumpMessages();
     counter.count = 0;
     click (dialog->cancelButton);
     EXPECT_EQ (prefs().getInt ("ProgramListHeight", -1), 27);
     EXPECT_TRUE (prefs().getBool ("AutoReceive", false)) << "cancel stores nothing else";
+    EXPECT_FALSE (prefs().getBool ("ShowPresetWindow", true));
     EXPECT_EQ (counter.count, 1);
 
     application::PreferencesDataChangeBroadcaster::getInstance()->removeListener (&counter);
+}
+
+TEST_F (PreferencesDialogTest, ShowPresetWindowFollowsTheStoredValueAndIsStoredOnOk)
+{
+    for (const bool stored : { false, true })
+    {
+        prefs().setBool ("ShowPresetWindow", stored);
+        auto dialog = makeDialog();
+        EXPECT_EQ (dialog->showPresetWindow.getToggleState(), stored);
+        EXPECT_EQ (dialog->showPresetWindow.getButtonText(), localised ("PreferencesDialogShowPresetWindow"));
+        EXPECT_TRUE (dialog->getLocalBounds().contains (dialog->showPresetWindow.getBounds()));
+        EXPECT_FALSE (dialog->showPresetWindow.getBounds().intersects (dialog->heightSlider.getBounds()));
+        EXPECT_FALSE (dialog->showPresetWindow.getBounds().intersects (dialog->okButton.getBounds()));
+
+        click (dialog->showPresetWindow);
+        EXPECT_EQ (prefs().getBool ("ShowPresetWindow", ! stored), stored) << "nothing is stored before OK";
+        click (dialog->okButton);
+        EXPECT_EQ (prefs().getBool ("ShowPresetWindow", stored), ! stored);
+    }
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace x47263_ui
+{
+/** The window that lists the presets. Closing it is handed to its manager, which deletes it
+    later; its last bounds go to the preferences when it is deleted. */
+class PresetWindow : public juce::DocumentWindow
+{
+public:
+    PresetWindow();
+    ~PresetWindow() override;
+
+    void resized() override;
+    void moved() override;
+    void closeButtonPressed() override;
+
+    juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
+    void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
+
+private:
+    juce::Rectangle<int> lastKnownBounds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)
+};
+} // namespace x47263_ui
