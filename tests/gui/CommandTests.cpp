@@ -1,4 +1,5 @@
 #include "application/ApplicationUndoManager.h"
+#include "application/CTRVResource.h"
 #include "application/DataEditStatus.h"
 #include "application/DebugModeModel.h"
 #include "data/DataCenter.h"
@@ -8,6 +9,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/DebugWindow.h"
+#include "tools/JIGControlWindow.h"
 #include "ui/PresetInformationEditComponent.h"
 #include "ui/FontLibrary.h"
 
@@ -159,8 +161,35 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileLoadProgram), id (fileSaveProgram), sep, id (fileSavePreset) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
-                                                                         id (optionInit), sep, id (openDebugWindow) })
-                                                        .joinIntoString (","));
+                                                                         id (optionInit), sep, id (openDebugWindow),
+                                                                         id (optionOpenJIGControlWindow) })
+                                                        .joinIntoString (","))
+        << "in debug mode the inspection window's item follows the debug window's";
+
+    // The item runs the command table although the command manager does not know it.
+    {
+        const auto menu = menus()->getMenuForIndex (3, {});
+        juce::PopupMenu::MenuItemIterator it (menu);
+        const juce::PopupMenu::Item* inspectionItem = nullptr;
+
+        while (it.next())
+            if (it.getItem().itemID == optionOpenJIGControlWindow)
+                inspectionItem = &it.getItem();
+
+        ASSERT_NE (inspectionItem, nullptr);
+        EXPECT_EQ (inspectionItem->text, localised ("MenuOptionOpenJIGControlWindow"));
+        EXPECT_TRUE (inspectionItem->isEnabled);
+        ASSERT_TRUE (inspectionItem->action != nullptr);
+
+        auto* windows = x47263_ui::JIGControlWindowManager::getInstance();
+        ASSERT_EQ (windows->getWindow(), nullptr);
+        inspectionItem->action();
+        ASSERT_NE (windows->getWindow(), nullptr);
+        EXPECT_EQ (windows->getWindow()->getName(), localised ("JIGControlWindowTitle"));
+        windows->getWindow()->closeButtonPressed();
+        testing_support::pumpMessages();
+        EXPECT_EQ (windows->getWindow(), nullptr);
+    }
     modes->developerMode = modes->debugMode = false;
 
     EXPECT_EQ (menus()->getMenuBarNames().size(), 4);
