@@ -138,7 +138,14 @@ class InspectionWindow(unittest.TestCase):
         self.assertEqual(emulator.control_changes()[:27], row([]))
         time.sleep(0.5)
         s.screenshot("opened")
-        self.assertIsNotNone(inspection)
+
+        # A second launch with the switch hands it to the running program, which brings the
+        # open window to the front instead of opening another.
+        self.assertEqual(s.app.launch_again("--inspection"), 0)
+        s.app.wait_for_text("Command line from another launch: --inspection")
+        s.desktop.wait_for_window(TITLE["ja"])
+        self.assertEqual([w for w, name in s.desktop.visible_windows() if name == TITLE["ja"]], [inspection])
+        self.assertEqual(len(emulator.control_changes()), 27, "the open window sent nothing again")
         s.quit()
 
     def test_help_lists_the_switch(self):
