@@ -2,6 +2,7 @@
 #include "midi/MidiCommunicationTask.h"
 #include "tools/JIGControlFiles.h"
 #include "ui/FontLibrary.h"
+#include <utility>
 
 using x47263_ui::JIGControlFiles;
 
@@ -171,6 +172,7 @@ void JIGControlComponent::buttonClicked (juce::Button* button)
     if (button == &reconnectButton)
     {
         setConnection (-1.0, false);
+        searchStartedHere = true;
         devices.disconnectPorts();
         devices.startDeviceScan();
         return;
@@ -194,6 +196,7 @@ void JIGControlComponent::deviceScanCompleted()
 void JIGControlComponent::handleAsyncUpdate()
 {
     const bool connected = (! devices.isAutoScan() || devices.getScanner().isFound()) && devices.connectPorts();
+    const bool answersReconnect = std::exchange (searchStartedHere, false);
 
     if (connected)
     {
@@ -205,7 +208,11 @@ void JIGControlComponent::handleAsyncUpdate()
     }
 
     setConnection (0.0, false);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Error", notFoundText, "OK");
+
+    // The red bar shows every failed search; the message answers the operator's Reconnect.
+    // Searches started elsewhere (start-up, preferences) report through their own dialogs.
+    if (answersReconnect)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Error", notFoundText, "OK");
 }
 
 void JIGControlComponent::setConnection (double value, bool notesEnabled)

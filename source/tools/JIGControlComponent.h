@@ -64,6 +64,7 @@ private:
     midi::MidiDeviceManager& devices;
     const juce::File folder;
     double connection = 1.0;
+    bool searchStartedHere = false;
     juce::StringArray descriptions;
     std::vector<std::vector<int>> rows;
     juce::Image picture1, picture2;

@@ -16,7 +16,7 @@ juce::String JIGControlFiles::readText (const juce::File& file)
         return {};
 
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) juce::jmin (in.getTotalLength(), maxTextFileBytes));
+    in.readIntoMemoryBlock (bytes, (ssize_t) juce::jlimit ((juce::int64) 0, maxTextFileBytes, in.getTotalLength()));
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 

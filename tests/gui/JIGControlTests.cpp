@@ -485,6 +485,16 @@ TEST_F (JIGControl, ReconnectFindsTheInstrumentAgainAfterItWasGone)
     testing_support::pumpMessages (50);
     EXPECT_EQ (findAlertWindow(), nullptr);
 
+    // A search started elsewhere (start-up, preferences) that finds nothing keeps the bar red
+    // and leaves the telling to its own dialog.
+    manager->startDeviceScan();
+    for (int i = 0; i < 500 && deviceScanInProgress; ++i)
+        testing_support::pumpMessages (10);
+    EXPECT_FALSE (deviceScanInProgress);
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (component->getConnectionValue(), 0.0);
+    EXPECT_EQ (findAlertWindow(), nullptr);
+
     // It comes back: Reconnect finds it, and it hears the row and the notes again.
     instrument = std::make_unique<ScriptedInstrument> (*world);
     world->flush();
