@@ -67,7 +67,8 @@ void usage()
                "  --split N            send replies in pieces of N bytes, one event each\n"
                "  --delay MS           wait MS milliseconds before replying\n"
                "  --din-speed          pace output at MIDI DIN speed (3125 bytes/s)\n"
-               "  --verbose            print what is heard and said, and each program the edit buffer takes\n"
+               "  --verbose            print what is heard and said (channel messages as \"voice\"),\n"
+               "                       and each program the edit buffer takes\n"
                "  --duplicate          send every reply twice (a MIDI thru loop or merger)\n"
                "  --sensing            put an active-sensing byte inside every reply\n"
                "  --cut-dump           send an unfinished dump (no end byte) before every reply\n"
@@ -337,6 +338,7 @@ public:
             {
                 message.assign (1, byte);
                 collecting = true;
+                runningStatus = 0;
             }
             else if (byte == 0xF7 && collecting)
             {
@@ -348,14 +350,45 @@ public:
             {
                 message.push_back (byte);
             }
+            else if (byte < 0x80)
+            {
+                channelDataByte (byte);
+            }
             else
             {
                 collecting = false;
+                // A channel status starts a message and stays in force for the data that
+                // follow it (running status); any other status cancels it.
+                runningStatus = byte < 0xF0 ? byte : 0;
+                voice.clear();
             }
         }
     }
 
 private:
+    // Channel messages (note on and off, control changes) are only reported: the instrument
+    // plays and sets parameters, and answers none of them.
+    void channelDataByte (uint8_t byte)
+    {
+        if (runningStatus == 0)
+            return;
+
+        if (voice.empty())
+            voice.push_back (runningStatus);
+
+        voice.push_back (byte);
+        const auto kind = runningStatus & 0xF0;
+        const size_t length = kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+
+        if (voice.size() == length)
+        {
+            if (options.verbose)
+                std::printf ("voice %s\n", hex (voice).c_str());
+
+            voice.clear();
+        }
+    }
+
     int replyFamily() const { return options.foreignFamily ? options.family + 1 : options.family; }
 
     Bytes header (uint8_t function) const
@@ -549,6 +582,8 @@ private:
     int repliesMade = 0;
     Bytes message;
     bool collecting = false;
+    Bytes voice;
+    uint8_t runningStatus = 0;
     uint64_t lastDue = 0;
 };
 } // namespace

@@ -8,6 +8,13 @@ juce::File ApplicationFolders::getPreferencesFolder()
         .getChildFile ("VEXA Zundra QX Librarian");
 }
 
+juce::File ApplicationFolders::getInspectionDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("VEXA")
+        .getChildFile ("Zundra_librarian");
+}
+
 juce::XmlElement::TextFormat ApplicationFolders::xmlTextFormat()
 {
     juce::XmlElement::TextFormat format;

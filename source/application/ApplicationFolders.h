@@ -10,6 +10,10 @@ struct ApplicationFolders
     /** The per-user folder holding the preferences, the marker files and the preset folder. */
     static juce::File getPreferencesFolder();
 
+    /** The per-user folder of the inspection window's optional data files
+        (~/.config/VEXA/Zundra_librarian, following XDG_CONFIG_HOME). */
+    static juce::File getInspectionDataFolder();
+
     /** The standard XML text form for every document the program writes. */
     static juce::XmlElement::TextFormat xmlTextFormat();
 };

@@ -50,6 +50,11 @@ juce::StringArray CommandLineProcessor::tokenise (const juce::String& commandLin
     return tokens;
 }
 
+bool CommandLineProcessor::hasOption (const juce::String& commandLine, const juce::String& option)
+{
+    return tokenise (commandLine).contains (option);
+}
+
 juce::String CommandLineProcessor::extensionOf (const juce::String& path)
 {
     const auto name = path.substring (path.lastIndexOfChar ('/') + 1);

@@ -39,6 +39,9 @@ public:
         and the first token with a known extension (compared without case) is the document. */
     static CommandLineDocument findDocument (const juce::StringArray& tokens, const juce::File& workingFolder);
 
+    /** Whether a token of the command line is exactly the option (e.g. "--inspection"). */
+    static bool hasOption (const juce::String& commandLine, const juce::String& option);
+
     /** The extension from the last "." after the last "/", including the dot. */
     static juce::String extensionOf (const juce::String& path);
 

@@ -1,6 +1,7 @@
 #include "application/ZundraLibrarianApplication.h"
 #include "application/ApplicationFolders.h"
 #include "application/ApplicationUndoManager.h"
+#include "application/CommandLineProcessor.h"
 #include "application/CTRVResource.h"
 #include "application/CurrentLanguageModel.h"
 #include "application/DataEditStatus.h"
@@ -105,8 +106,36 @@ void zundraLibrarianApplication::prepareApplicationData()
     x47263_application::reloadPresets();
 }
 
+namespace
+{
+constexpr const char* inspectionOption = "--inspection";
+
+void printUsage()
+{
+    std::printf ("Usage: zundra-qx-librarian [--inspection] [FILE]\n"
+                 "\n"
+                 "Opens a library (.zdrlib) or loads a program (.zdrprog) into the selected slot,\n"
+                 "or imports a preset file (.zdrpreset). While the program runs, a second launch\n"
+                 "hands its file to the running window.\n"
+                 "\n"
+                 "Options:\n"
+                 "  --inspection  also open the inspection control window, for checking an\n"
+                 "                instrument on the bench (its data files are read from\n"
+                 "                %s)\n"
+                 "  --help        show this text and exit\n",
+                 application::ApplicationFolders::getInspectionDataFolder().getFullPathName().toRawUTF8());
+}
+} // namespace
+
 void zundraLibrarianApplication::initialise (const juce::String& commandLine)
 {
+    if (x47263_application::CommandLineProcessor::hasOption (commandLine, "--help"))
+    {
+        printUsage();
+        quit();
+        return;
+    }
+
     const auto handOver = [this] (const juce::String& line, const juce::File& folder) {
         juce::Logger::writeToLog ("Command line from another launch: " + line);
         processCommandLine (line, folder);
@@ -163,6 +192,11 @@ void zundraLibrarianApplication::openPresetWindowIfWanted()
 void zundraLibrarianApplication::processCommandLine (const juce::String& commandLine, const juce::File& workingFolder)
 {
     x47263_application::CommandLineProcessor (startupProcess).processCommandLine (commandLine, workingFolder);
+
+    // Through the command table, which does nothing while a modal dialog is open.
+    if (x47263_application::CommandLineProcessor::hasOption (commandLine, inspectionOption))
+        x47263_menu::ApplicationMenuManager::getInstance()->getCommandTarget()->perform (
+            juce::ApplicationCommandTarget::InvocationInfo (x47263_menu::optionOpenJIGControlWindow));
 }
 
 void zundraLibrarianApplication::shutdown()

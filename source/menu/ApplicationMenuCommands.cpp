@@ -19,6 +19,7 @@
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
 #include "tools/DebugWindow.h"
+#include "tools/JIGControlWindow.h"
 #include "ui/PresetInformationEditComponent.h"
 #include "ui/AboutComponent.h"
 #include "ui/AlertDialogComponent.h"
@@ -480,6 +481,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case midiReceiveProgram: return runMidiReceiveProgram();
         case midiWriteProgram: return runMidiWriteProgram();
         case optionPreferences: return PreferencesEditComponent::showDialog();
+        case optionOpenJIGControlWindow: x47263_ui::JIGControlWindowManager::getInstance()->openWindow(); return true;
         case optionAbout: return runOptionAbout();
         case optionInit: return runOptionInit();
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;

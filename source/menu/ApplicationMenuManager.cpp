@@ -49,10 +49,12 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
         case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram };
         case 3:
         {
-            std::vector<int> items { optionOpenJIGControlWindow, 0, optionPreferences, 0, optionAbout, 0, optionInit };
+            // The inspection window's command is never registered; in debug mode its item
+            // follows the debug window's, so service staff can reach it without a rebuild.
             if (debugMode)
-                items.insert (items.end(), { 0, openDebugWindow });
-            return items;
+                return { optionPreferences, 0, optionAbout, 0, optionInit, 0, openDebugWindow, optionOpenJIGControlWindow };
+
+            return { optionOpenJIGControlWindow, 0, optionPreferences, 0, optionAbout, 0, optionInit };
         }
         default: return {};
     }
@@ -75,15 +77,31 @@ juce::PopupMenu ApplicationMenuManager::getMenuForIndex (int index, const juce::
             continue;
         }
 
-        if (commandManager.getCommandForID (id) == nullptr)
+        if (commandManager.getCommandForID (id) != nullptr)
+            menu.addCommandItem (&commandManager, id);
+        else if (id == optionOpenJIGControlWindow && modes->debugMode)
+            menu.addItem (unregisteredCommandItem (id));
+        else
             continue;
 
-        menu.addCommandItem (&commandManager, id);
         lastWasSeparator = false;
     }
 
     menu.setLookAndFeel (&lookAndFeel);
     return menu;
+}
+
+juce::PopupMenu::Item ApplicationMenuManager::unregisteredCommandItem (int id)
+{
+    juce::ApplicationCommandInfo info (id);
+    commands.getCommandInfo (id, info);
+
+    juce::PopupMenu::Item item (info.shortName);
+    item.itemID = id;
+    item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    // Runs through the command table like any other item, modal-dialog check included.
+    item.action = [this, id] { commands.perform (juce::ApplicationCommandTarget::InvocationInfo (id)); };
+    return item;
 }
 
 void ApplicationMenuManager::selectedProgramStatusChanged() { commandManager.commandStatusChanged(); }

@@ -39,6 +39,9 @@ public:
     static std::vector<int> menuLayout (int index, bool developerMode, bool debugMode);
 
 private:
+    /** A menu item that runs a command the command manager does not know. */
+    juce::PopupMenu::Item unregisteredCommandItem (int id);
+
     juce::ApplicationCommandManager commandManager;
     ApplicationMenuCommands commands;
     x47263_ui::DefaultLookAndFeel lookAndFeel;

@@ -152,6 +152,7 @@ class Emulator:
 
     HEARD = re.compile(r"^heard ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
     EDIT_BUFFER = re.compile(r"^edit buffer ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
+    VOICE = re.compile(r"^voice ((?:[0-9A-F]{2} )+)$", re.MULTILINE)
 
     def __init__(self, executable, server, state_file, name="Zundra QX", options=()):
         self.executable = executable
@@ -182,6 +183,19 @@ class Emulator:
     def heard(self):
         """Every message the emulator heard, as lists of byte values, in order."""
         return [[int(b, 16) for b in m.split()] for m in self.HEARD.findall(self.output())]
+
+    def channel_messages(self):
+        """Every channel message heard (notes, control changes), as lists of byte values, in order."""
+        return [[int(b, 16) for b in m.split()] for m in self.VOICE.findall(self.output())]
+
+    def control_changes(self):
+        """(channel 1-16, controller, value) of every control change heard."""
+        return [((m[0] & 0x0F) + 1, m[1], m[2]) for m in self.channel_messages() if m[0] & 0xF0 == 0xB0]
+
+    def notes(self):
+        """("on" or "off", channel 1-16, note, velocity) of every note message heard."""
+        return [("on" if m[0] & 0xF0 == 0x90 else "off", (m[0] & 0x0F) + 1, m[1], m[2])
+                for m in self.channel_messages() if m[0] & 0xF0 in (0x80, 0x90)]
 
     def heard_function(self, function):
         """Messages heard for the instrument (F0 7D 3n 00 02 45 ...) with the given function byte."""

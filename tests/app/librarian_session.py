@@ -61,10 +61,15 @@ class Session:
         self.test.assertEqual(result.returncode, 0, result.stdout)
         return library
 
+    @property
+    def home(self):
+        return self.folder / "home"
+
     def start_librarian(self, args=(), preferences=None, env=None):
-        (self.folder / "home").mkdir(exist_ok=True)
-        self.app = Librarian(self.librarian_path, home=self.folder / "home", args=args,
-                             env={"JACK_DEFAULT_SERVER": self.jack.name, "JACK_NO_AUDIO_RESERVATION": "1", **(env or {})})
+        self.home.mkdir(exist_ok=True)
+        self.app = Librarian(self.librarian_path, home=self.home, args=args,
+                             env={"JACK_DEFAULT_SERVER": self.jack.name, "JACK_NO_AUDIO_RESERVATION": "1",
+                                  **(env or {})})
         self.test.addCleanup(self.app.kill)
         if preferences is not None:
             self.app.preferences_folder.mkdir(parents=True, exist_ok=True)

@@ -33,6 +33,34 @@ TEST (CommandLine, Tokeniser)
         EXPECT_EQ (CommandLineProcessor::tokenise (c.line), c.tokens) << c.line;
 }
 
+TEST (CommandLine, OptionsAreWholeTokens)
+{
+    struct Case
+    {
+        const char* line;
+        bool hasInspection;
+    };
+
+    const Case cases[] = {
+        { "--inspection", true },
+        { "\"/my files/a.zdrlib\" --inspection", true },
+        { "--inspection /tmp/a.zdrlib", true },
+        { "\"--inspection\"", true },
+        { "--inspections", false },
+        { "-inspection", false },
+        { "--Inspection", false },
+        { "/tmp/--inspection.zdrlib", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (CommandLineProcessor::hasOption (c.line, "--inspection"), c.hasInspection) << c.line;
+
+    // The switch is not a document: the file after it is still the one opened.
+    EXPECT_EQ (CommandLineProcessor::findDocument (CommandLineProcessor::tokenise ("--inspection a.zdrlib"), juce::File ("/x")).file,
+               juce::File ("/x/a.zdrlib"));
+}
+
 TEST (CommandLine, FirstRecognisedDocumentAfterOptions)
 {
     const juce::File cwd ("/home/user/sounds");

@@ -1,4 +1,5 @@
 #include "application/ApplicationUndoManager.h"
+#include "application/CTRVResource.h"
 #include "application/DataEditStatus.h"
 #include "application/DebugModeModel.h"
 #include "data/DataCenter.h"
@@ -9,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "tools/DebugWindow.h"
 #include "file/PresetFileManager.h"
+#include "tools/JIGControlWindow.h"
 #include "ui/PresetInformationEditComponent.h"
 #include "ui/FontLibrary.h"
 
@@ -164,8 +166,35 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileImportSysEx), id (fileExportSysEx), sep, id (fileSavePreset) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
-                                                                         id (optionInit), sep, id (openDebugWindow) })
-                                                        .joinIntoString (","));
+                                                                         id (optionInit), sep, id (openDebugWindow),
+                                                                         id (optionOpenJIGControlWindow) })
+                                                        .joinIntoString (","))
+        << "in debug mode the inspection window's item follows the debug window's";
+
+    // The item runs the command table although the command manager does not know it.
+    {
+        const auto menu = menus()->getMenuForIndex (3, {});
+        juce::PopupMenu::MenuItemIterator it (menu);
+        const juce::PopupMenu::Item* inspectionItem = nullptr;
+
+        while (it.next())
+            if (it.getItem().itemID == optionOpenJIGControlWindow)
+                inspectionItem = &it.getItem();
+
+        ASSERT_NE (inspectionItem, nullptr);
+        EXPECT_EQ (inspectionItem->text, localised ("MenuOptionOpenJIGControlWindow"));
+        EXPECT_TRUE (inspectionItem->isEnabled);
+        ASSERT_TRUE (inspectionItem->action != nullptr);
+
+        auto* windows = x47263_ui::JIGControlWindowManager::getInstance();
+        ASSERT_EQ (windows->getWindow(), nullptr);
+        inspectionItem->action();
+        ASSERT_NE (windows->getWindow(), nullptr);
+        EXPECT_EQ (windows->getWindow()->getName(), localised ("JIGControlWindowTitle"));
+        windows->getWindow()->closeButtonPressed();
+        testing_support::pumpMessages();
+        EXPECT_EQ (windows->getWindow(), nullptr);
+    }
     modes->developerMode = modes->debugMode = false;
 
     EXPECT_EQ (menus()->getMenuBarNames().size(), 4);

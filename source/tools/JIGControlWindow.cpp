@@ -1,0 +1,47 @@
+#include "tools/JIGControlWindow.h"
+#include "application/CTRVResource.h"
+#include "application/PreferencesData.h"
+#include "ZundraImages.h"
+
+namespace x47263_ui
+{
+JIGControlWindow::JIGControlWindow()
+    : juce::DocumentWindow (localised ("JIGControlWindowTitle"), juce::Colours::white, juce::DocumentWindow::closeButton, true)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new JIGControlComponent(), true);
+    setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
+    setResizable (false, false);
+    centreWithSize (JIGControlComponent::width, JIGControlComponent::height);
+    setVisible (true);
+}
+
+void JIGControlWindow::closeButtonPressed()
+{
+    JIGControlWindowManager::getInstance()->triggerAsyncUpdate();
+}
+
+JIGControlWindowManager::~JIGControlWindowManager()
+{
+    cancelPendingUpdate();
+    window.reset();
+}
+
+void JIGControlWindowManager::openWindow()
+{
+    if (window != nullptr)
+    {
+        window->toFront (true);
+        return;
+    }
+
+    window = std::make_unique<JIGControlWindow>();
+    x47263_preferences::PreferencesData::getInstance()->setBool ("ShowJIGWindow", true);
+}
+
+void JIGControlWindowManager::handleAsyncUpdate()
+{
+    window.reset();
+    x47263_preferences::PreferencesData::getInstance()->setBool ("ShowJIGWindow", false);
+}
+} // namespace x47263_ui
