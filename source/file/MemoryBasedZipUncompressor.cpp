@@ -206,6 +206,7 @@ void MemoryBasedZipUncompressor::readCentralDirectory()
     if (auto fileStream = file.createInputStream())
     {
         const auto size = fileStream->getTotalLength();
+        archiveSize = size;
 
         if (size <= maxTotalSize)
         {
@@ -265,8 +266,14 @@ void MemoryBasedZipUncompressor::readCentralDirectory()
     }
 }
 
+juce::int64 MemoryBasedZipUncompressor::getInflationBudget() const noexcept
+{
+    return juce::jlimit (minInflationBudget, maxTotalSize, archiveSize * maxInflationRatio);
+}
+
 juce::String MemoryBasedZipUncompressor::uncompressAll()
 {
+    const auto budget = getInflationBudget();
     juce::int64 total = 0;
     RawInflater inflater;
 
@@ -285,16 +292,16 @@ juce::String MemoryBasedZipUncompressor::uncompressAll()
         if (entry.compressed)
         {
             const auto limit = entry.uncompressedSize > 0 ? entry.uncompressedSize : std::numeric_limits<juce::int64>::max();
-            withinBounds = inflater.inflateEntry (stored, bytes, limit, maxEntrySize);
+            withinBounds = inflater.inflateEntry (stored, bytes, limit, juce::jmin (maxEntrySize, budget - total));
         }
         else
         {
-            withinBounds = readBounded (stored, bytes, stored.getTotalLength(), maxEntrySize);
+            withinBounds = readBounded (stored, bytes, stored.getTotalLength(), juce::jmin (maxEntrySize, budget - total));
         }
 
         total += (juce::int64) bytes.getSize();
 
-        if (! withinBounds || total > maxTotalSize)
+        if (! withinBounds || total > budget)
         {
             entryData.clear();
             return "The zip file holds more data than an archive of this program can";
