@@ -55,7 +55,6 @@ class ReplaceQuestion(unittest.TestCase):
 
     # -- steps a user takes --------------------------------------------------------------
     def choose_menu_item(self, row):
-        self.desktop.click(self.window, *FILE_MENU)
         items, separators = row
         y = MENU_ITEM_HEIGHT * items + MENU_SEPARATOR_HEIGHT * separators + 12
 
@@ -64,7 +63,22 @@ class ReplaceQuestion(unittest.TestCase):
                 if window != self.window and name == "menu":
                     return window
             return None
-        menu = wait_until(popup, 30, interval=0.1, message="the File menu")
+
+        # The framework closes a pop-up menu at once while none of the program's windows has
+        # the focus; with no window manager here, nothing gives it the focus but us. A first
+        # click on the menu bar right after start-up is now and then not answered with a menu
+        # (see the report of this test's issue); like a user, click again.
+        menu = None
+        for attempt in range(3):
+            self.desktop.focus(self.window)
+            self.desktop.click(self.window, *FILE_MENU)
+            try:
+                menu = wait_until(popup, 5, interval=0.1, message="the File menu")
+                break
+            except AssertionError:
+                self.screenshot(f"no-menu-{attempt}")
+        self.assertIsNotNone(menu, "the File menu never opened")
+
         # Like a hand on the mouse: onto the item, then press. A press right as the menu opens
         # is taken as the end of the click that opened it.
         self.desktop.move(menu, 60, y)
