@@ -3,6 +3,7 @@
 #include "ZundraStringsJa.h"
 
 #include "application/UserLanguage.h"
+#include "data/BoundedXmlReader.h"
 
 CTRVResource::CTRVResource() : CTRVResource (application::getUserLanguageCode()) {}
 
@@ -44,7 +45,7 @@ void CTRVResource::loadTable()
     }
 
     loadResource ("LocalizableStrings", "xml", readBuffer.get(), readBufferCapacity);
-    table = juce::parseXML (juce::String::fromUTF8 (readBuffer.get(), size));
+    table = data::parseBoundedXml (readBuffer.get(), (size_t) size);
 }
 
 juce::String CTRVResource::getText (const juce::String& key) const

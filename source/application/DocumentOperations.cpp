@@ -367,7 +367,10 @@ juce::File chooseFile (const FileChooserRequest& request)
     if (modal.wasNested())
         return {};
 
-    return filePicker() (request);
+    const auto chosen = filePicker() (request);
+    // A question may follow at once; the chooser must not stay drawn beneath it.
+    ui::repaintWindowsAfterDialog();
+    return chosen;
 }
 
 juce::File chooseFileToSave (const juce::String& titleKey, const juce::String& extension)

@@ -26,7 +26,8 @@ public:
 
     void setLastSavedFile (const juce::String& path)
     {
-        if (lastSavedFile.equalsIgnoreCase (path))
+        // Exactly: on Linux, names that differ only in case are different files.
+        if (lastSavedFile == path)
             return;
 
         lastSavedFile = path;

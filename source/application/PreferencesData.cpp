@@ -1,5 +1,6 @@
 #include "application/PreferencesData.h"
 #include "application/ApplicationFolders.h"
+#include "data/BoundedXmlReader.h"
 #include "file/SafeFileWriter.h"
 
 namespace x47263_preferences
@@ -25,7 +26,7 @@ PreferencesData::PreferencesData (const juce::File& fileToUse) : file (fileToUse
     if (! file.exists())
         file.getParentDirectory().createDirectory();
 
-    root = juce::parseXML (file);
+    root = data::parseBoundedXml (file);
 
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> ("PreferencesData");

@@ -4,13 +4,12 @@
 #include <juce_events/juce_events.h>
 #include <memory>
 
-/** One program on the desktop clipboard, under a private data type whose value is the
-    program container's bytes as they are.
+class X11ClipboardSelection;
 
-    On X11 this is the CLIPBOARD selection. The object keeps its own display connection and a
-    hidden window, and a thread of its own answers other programs' requests while we own the
-    selection, so they are served even while the message thread sits in a modal loop.
-    Without a display, copy does nothing and nothing is ever found on the clipboard. */
+/** One program on the desktop clipboard, under a private data type whose value is the
+    program container's bytes as they are. On X11 the transport is the CLIPBOARD selection
+    (platform/X11ClipboardSelection). Without a display, copy does nothing and nothing is
+    ever found on the clipboard. */
 class CTRVClipboard : public Singleton<CTRVClipboard>, public juce::DeletedAtShutdown
 {
 public:
@@ -32,8 +31,7 @@ public:
     juce::MemoryBlock getClipboardData();
 
 private:
-    class Connection;
-    std::unique_ptr<Connection> connection;
+    std::unique_ptr<X11ClipboardSelection> selection;
 
     JUCE_DECLARE_NON_COPYABLE (CTRVClipboard)
 };

@@ -1,5 +1,6 @@
 #include "data/ProgramData.h"
 #include "application/ApplicationFolders.h"
+#include "data/BoundedXmlReader.h"
 
 namespace x47263_data
 {
@@ -54,11 +55,20 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
     return nullptr;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* bytes, size_t numBytes)
+std::optional<ProgramData> programFromClipboardBytes (const juce::MemoryBlock& bytes)
 {
-    const auto* chars = static_cast<const char*> (bytes);
-    const auto length = numBytes == 0 ? 0 : strnlen (chars, numBytes);
-    return juce::parseXML (juce::String::fromUTF8 (chars, (int) length));
+    // A program container is about 500 bytes; its information text is the only part that grows.
+    constexpr size_t maxClipboardProgramSize = 4 * 1024 * 1024;
+
+    if (bytes.isEmpty() || bytes.getSize() > maxClipboardProgramSize)
+        return std::nullopt;
+
+    ProgramData program;
+
+    if (! program.deserialize (data::SerializedData (bytes)))
+        return std::nullopt;
+
+    return program;
 }
 
 //==============================================================================
@@ -97,7 +107,10 @@ void ProgramData::setBinary (const void* bytes, size_t numBytes)
 {
     const auto count = std::min<size_t> (numBytes, programBinarySize);
     binary.fill (0);
-    std::memcpy (binary.data(), bytes, count);
+
+    // An empty section has no bytes at all (a null pointer), which memcpy may not be given.
+    if (count > 0)
+        std::memcpy (binary.data(), bytes, count);
 }
 
 data::SerializedData ProgramData::serialize() const { return ProgramDataSerializer (*this).serialize(); }
@@ -131,7 +144,7 @@ bool ProgramData::deserialize (const data::SerializedData& serialized)
         }
         else if (section.tag == informationTag)
         {
-            const auto xml = parseXmlBytes (section.payload.getData(), section.payload.getSize());
+            const auto xml = data::parseBoundedXml (section.payload.getData(), section.payload.getSize());
 
             if (xml == nullptr || ! information.readFromXml (*xml))
                 return false;
@@ -163,7 +176,10 @@ void ProgramData::setNameBytes (const juce::MemoryBlock& nameBytes)
 {
     auto* field = binary.data() + ProgramField::name;
     std::fill (field, field + ProgramField::nameLength, 0);
-    std::memcpy (field, nameBytes.getData(), std::min<size_t> (nameBytes.getSize(), ProgramField::nameLength));
+    const auto count = std::min<size_t> (nameBytes.getSize(), ProgramField::nameLength);
+
+    if (count > 0)
+        std::memcpy (field, nameBytes.getData(), count);
 }
 
 int ProgramData::getTempoIndex() const noexcept

@@ -114,9 +114,10 @@ private:
     const ProgramData& program;
 };
 
+/** The program that bytes from the clipboard hold, or nothing when they do not read as a
+    program container of a sane size (such a paste pastes nothing). */
+std::optional<ProgramData> programFromClipboardBytes (const juce::MemoryBlock& bytes);
+
 /** The first child with this name, compared without case. */
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& name);
-
-/** The UTF-8 text of a block (up to a terminating zero byte, if any) parsed as XML. */
-std::unique_ptr<juce::XmlElement> parseXmlBytes (const void* bytes, size_t numBytes);
 } // namespace x47263_data

@@ -15,15 +15,14 @@ bool installFactoryPresetIfNeeded (PresetFileManager& manager, const juce::File&
     if (manager.hasRegisteredPresets())
         return false;
 
-    const auto temporary = temporaryFolder.getChildFile ("TempPresetData.zdrpreset");
+    // A name of its own: two users or two instances share the temporary folder.
+    const auto data = getFactoryPresetData();
+    const auto temporary = file::SafeFileWriter::createUniqueFile (temporaryFolder, "TempPresetData-", ".zdrpreset", data.getData(), data.getSize());
 
-    if (temporary.exists() && ! temporary.deleteFile())
+    if (temporary == juce::File())
         return false;
 
-    const auto data = getFactoryPresetData();
-    const bool written = file::SafeFileWriter::replaceWithData (temporary, data.getData(), data.getSize()) == file::SafeFileWriter::Result::ok;
-    const bool imported = written && manager.addPreset (temporary);
-
+    const bool imported = manager.addPreset (temporary);
     temporary.deleteFile();
     return imported;
 }

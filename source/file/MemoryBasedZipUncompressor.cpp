@@ -30,7 +30,7 @@ juce::Time timeFromDos (juce::uint16 time, juce::uint16 date)
 
 // Appends up to 'limit' bytes from the stream; false when the entry turns out larger than
 // 'allowed', which is then the end of reading it.
-bool readBounded (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit, juce::int64 allowed)
+bool readBounded (juce::InputStream& in, juce::MemoryOutputStream& out, juce::int64 limit, juce::int64 allowed)
 {
     juce::HeapBlock<char> buffer (readBlockSize);
     juce::int64 total = 0;
@@ -48,7 +48,7 @@ bool readBounded (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 lim
         if (total > allowed)
             return false;
 
-        out.append (buffer, (size_t) got);
+        out.write (buffer, (size_t) got);
     }
 
     return true;
@@ -67,7 +67,7 @@ public:
 
     // Inflates up to 'limit' bytes; false when the output would pass 'allowed'. Damaged data
     // ends the entry with what was inflated so far.
-    bool inflateEntry (juce::InputStream& in, juce::MemoryBlock& out, juce::int64 limit, juce::int64 allowed)
+    bool inflateEntry (juce::InputStream& in, juce::MemoryOutputStream& out, juce::int64 limit, juce::int64 allowed)
     {
         if (! ready || inflateReset (&stream) != Z_OK)
             return true;
@@ -102,7 +102,7 @@ public:
             if (total > allowed)
                 return false;
 
-            out.append (output, produced);
+            out.write (output, produced);
 
             if (result == Z_BUF_ERROR && stream.avail_in != 0)
                 break; // no progress possible
@@ -206,6 +206,7 @@ void MemoryBasedZipUncompressor::readCentralDirectory()
     if (auto fileStream = file.createInputStream())
     {
         const auto size = fileStream->getTotalLength();
+        archiveSize = size;
 
         if (size <= maxTotalSize)
         {
@@ -265,8 +266,14 @@ void MemoryBasedZipUncompressor::readCentralDirectory()
     }
 }
 
+juce::int64 MemoryBasedZipUncompressor::getInflationBudget() const noexcept
+{
+    return juce::jlimit (minInflationBudget, maxTotalSize, archiveSize * maxInflationRatio);
+}
+
 juce::String MemoryBasedZipUncompressor::uncompressAll()
 {
+    const auto budget = getInflationBudget();
     juce::int64 total = 0;
     RawInflater inflater;
 
@@ -282,19 +289,25 @@ juce::String MemoryBasedZipUncompressor::uncompressAll()
         juce::MemoryBlock bytes;
         bool withinBounds = true;
 
-        if (entry.compressed)
         {
-            const auto limit = entry.uncompressedSize > 0 ? entry.uncompressedSize : std::numeric_limits<juce::int64>::max();
-            withinBounds = inflater.inflateEntry (stored, bytes, limit, maxEntrySize);
-        }
-        else
-        {
-            withinBounds = readBounded (stored, bytes, stored.getTotalLength(), maxEntrySize);
+            // A stream grows its block geometrically: appending piece by piece would copy a
+            // large entry over and over.
+            juce::MemoryOutputStream sink (bytes, false);
+
+            if (entry.compressed)
+            {
+                const auto limit = entry.uncompressedSize > 0 ? entry.uncompressedSize : std::numeric_limits<juce::int64>::max();
+                withinBounds = inflater.inflateEntry (stored, sink, limit, juce::jmin (maxEntrySize, budget - total));
+            }
+            else
+            {
+                withinBounds = readBounded (stored, sink, stored.getTotalLength(), juce::jmin (maxEntrySize, budget - total));
+            }
         }
 
         total += (juce::int64) bytes.getSize();
 
-        if (! withinBounds || total > maxTotalSize)
+        if (! withinBounds || total > budget)
         {
             entryData.clear();
             return "The zip file holds more data than an archive of this program can";

@@ -8,12 +8,17 @@
 /** Reads a zip archive's central directory and inflates every entry into memory, so the
     archive reader can look entries up by name. Sizes recorded in the archive are not
     trusted: one entry never grows past maxEntrySize, nor all entries together past
-    maxTotalSize; such an archive fails to uncompress. */
+    getInflationBudget(); such an archive fails to uncompress. So memory stays within a
+    small multiple of the file's size, even for entries that share their data. */
 class MemoryBasedZipUncompressor
 {
 public:
     static constexpr juce::int64 maxEntrySize = 16 * 1024 * 1024;
     static constexpr juce::int64 maxTotalSize = 64 * 1024 * 1024;
+    /** All entries together may inflate to this many times the archive's size... */
+    static constexpr juce::int64 maxInflationRatio = 64;
+    /** ...or to this much, whichever is more (small archives of repetitive text). */
+    static constexpr juce::int64 minInflationBudget = 1024 * 1024;
     /** The end record must start within this many bytes of the end of the file. */
     static constexpr juce::int64 endRecordSearchLimit = 1024;
 
@@ -53,6 +58,9 @@ public:
     int getNumEntries() const noexcept { return (int) entries.size(); }
     const std::vector<ZipEntryInfo>& getEntries() const noexcept { return entries; }
 
+    /** How many bytes all entries of this archive may inflate to together. */
+    juce::int64 getInflationBudget() const noexcept;
+
     /** Inflates every entry; returns an error text, empty on success. */
     juce::String uncompressAll();
 
@@ -65,6 +73,7 @@ private:
 
     juce::File file;
     std::unique_ptr<juce::InputStream> input;
+    juce::int64 archiveSize = 0;
     std::vector<ZipEntryInfo> entries;
     std::map<juce::String, juce::MemoryBlock> entryData;
 };

@@ -1,5 +1,6 @@
 #include "file/PresetFileManager.h"
 #include "application/ApplicationFolders.h"
+#include "data/BoundedXmlReader.h"
 #include "data/PresetData.h"
 #include "file/ProgramFiles.h"
 #include "file/SafeFileWriter.h"
@@ -45,7 +46,7 @@ void PresetFileManager::loadRegistry()
     const auto file = getRegistryFile();
 
     if (file.existsAsFile())
-        registry = juce::parseXML (file);
+        registry = data::parseBoundedXml (file);
 
     if (registry == nullptr)
         registry = std::make_unique<juce::XmlElement> (registryRootName);

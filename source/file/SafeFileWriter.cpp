@@ -1,6 +1,7 @@
 #include "file/SafeFileWriter.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@ namespace file
 {
 namespace
 {
+// Linux gives up on a chain of links after 40; so do we.
+constexpr int maxLinkHops = 40;
+
 bool writeAll (int fd, const char* bytes, size_t numBytes)
 {
     while (numBytes > 0)
@@ -31,6 +35,20 @@ bool writeAll (int fd, const char* bytes, size_t numBytes)
     return true;
 }
 
+// The process umask, read without setting it: umask() can only be read by changing it,
+// which would race with other threads creating files.
+mode_t currentUmask()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith ("Umask:"))
+            return (mode_t) (std::strtol (line.fromFirstOccurrenceOf (":", false, false).trim().toRawUTF8(), nullptr, 8) & 0777);
+
+    return 022;
+}
+
 mode_t modeForNewFile (const juce::File& target)
 {
     struct stat info;
@@ -38,14 +56,45 @@ mode_t modeForNewFile (const juce::File& target)
     if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
         return info.st_mode & 07777;
 
-    const auto mask = ::umask (0);
-    ::umask (mask);
-    return (mode_t) (0666 & ~mask);
+    return (mode_t) (0644 & ~currentUmask());
+}
+
+bool syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const bool synced = ::fsync (fd) == 0;
+    ::close (fd);
+    return synced;
 }
 } // namespace
 
-SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& target, const void* data, size_t numBytes)
+juce::File SafeFileWriter::resolveLinks (const juce::File& path)
 {
+    auto current = path;
+
+    for (int hop = 0; hop < maxLinkHops; ++hop)
+    {
+        char buffer[PATH_MAX];
+        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
+
+        if (length < 0)
+            return current;
+
+        const auto linkText = juce::String::fromUTF8 (buffer, (int) length);
+        current = current.getParentDirectory().getChildFile (linkText);
+    }
+
+    return current; // a loop: writing will fail on it as it should
+}
+
+SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& path, const void* data, size_t numBytes)
+{
+    const auto target = resolveLinks (path);
+
     if (target.isDirectory() || (target.existsAsFile() && ! target.hasWriteAccess()))
         return Result::cannotReplaceTarget;
 
@@ -55,10 +104,11 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& target
         return Result::cannotCreate;
 
     auto pattern = folder.getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
-    const int fd = ::mkstemp (pattern.data());
+    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
 
+    // A folder that takes no new file cannot have an existing one replaced either.
     if (fd < 0)
-        return Result::cannotCreate;
+        return target.existsAsFile() ? Result::cannotReplaceTarget : Result::cannotCreate;
 
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes)
                          && ::fchmod (fd, modeForNewFile (target)) == 0
@@ -77,6 +127,9 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& target
         return Result::cannotReplaceTarget;
     }
 
+    // The rename is only durable once the folder's entry is on disk too. The new content is
+    // in place either way, so a folder that cannot be flushed does not fail the save.
+    syncFolder (folder);
     return Result::ok;
 }
 
@@ -96,5 +149,25 @@ int toWriteError (SafeFileWriter::Result result) noexcept
     }
 
     return WriteErrorWriteData;
+}
+
+juce::File SafeFileWriter::createUniqueFile (const juce::File& folder, const juce::String& prefix, const juce::String& suffix,
+                                             const void* data, size_t numBytes)
+{
+    auto pattern = folder.getChildFile (prefix + "XXXXXX" + suffix).getFullPathName().toStdString();
+    const int fd = ::mkostemps (pattern.data(), (int) suffix.getNumBytesAsUTF8(), O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);
+
+    if (::close (fd) != 0 || ! written)
+    {
+        ::unlink (pattern.c_str());
+        return {};
+    }
+
+    return juce::File (juce::String::fromUTF8 (pattern.c_str()));
 }
 } // namespace file

@@ -5,9 +5,13 @@
 namespace file
 {
 /** Replaces a file's whole content without ever leaving it truncated or missing: the
-    bytes go to a temporary file beside the target, are flushed to disk and then renamed
-    over the target. On any failure the old file stays as it was and the temporary file
-    is removed. */
+    bytes go to a uniquely named temporary file beside the target, are flushed to disk and
+    then renamed over the target, and the folder is flushed after the rename. On any failure
+    the old file stays as it was and the temporary file is removed.
+
+    A symbolic link is written through: its final target gets the new content and the link
+    stays a link. An existing file keeps its permissions; a new one gets 0644 less the
+    user's umask. */
 class SafeFileWriter
 {
 public:
@@ -21,6 +25,15 @@ public:
 
     static Result replaceWithData (const juce::File& target, const void* data, size_t numBytes);
     static Result replaceWithText (const juce::File& target, const juce::String& utf8Text);
+
+    /** The file a write to this path lands in: symbolic links followed to their end (a link
+        to a missing file gives that file). The path itself when it is no link. */
+    static juce::File resolveLinks (const juce::File& path);
+
+    /** Creates a new file under a name no one else has (prefix, random part, suffix) in the
+        folder, readable by the user only, holding the bytes. juce::File() on failure. */
+    static juce::File createUniqueFile (const juce::File& folder, const juce::String& prefix, const juce::String& suffix,
+                                        const void* data, size_t numBytes);
 };
 
 /** The write error code the readers' and writers' callers know for a result. */

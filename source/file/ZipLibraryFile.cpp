@@ -1,12 +1,14 @@
 #include "file/ZipLibraryFile.h"
 #include "application/ApplicationFolders.h"
+#include "data/BoundedXmlReader.h"
 #include "file/FileErrors.h"
 #include "file/SafeFileWriter.h"
+#include <map>
+#include <optional>
 
 namespace x47263_file
 {
 using x47263_data::findChildIgnoringCase;
-using x47263_data::parseXmlBytes;
 
 namespace
 {
@@ -18,6 +20,17 @@ juce::String childText (const juce::XmlElement& parent, const char* name)
 {
     auto* child = findChildIgnoringCase (parent, name);
     return child != nullptr ? child->getAllSubText() : juce::String();
+}
+
+std::optional<x47263_data::ProgramInformation> readProgramInformation (const juce::MemoryBlock& bytes)
+{
+    x47263_data::ProgramInformation information;
+    const auto xml = data::parseBoundedXml (bytes.getData(), bytes.getSize());
+
+    if (xml == nullptr || ! information.readFromXml (*xml))
+        return std::nullopt;
+
+    return information;
 }
 } // namespace
 
@@ -50,6 +63,29 @@ int parseLeadingInteger (const juce::String& text)
 
     value = juce::jmin<juce::int64> (value, std::numeric_limits<int>::max());
     return (int) (negative ? -value : value);
+}
+
+std::optional<x47263_data::PresetInformation> readPresetInformation (const juce::MemoryBlock* bytes)
+{
+    auto xml = bytes != nullptr ? data::parseBoundedXml (bytes->getData(), bytes->getSize()) : nullptr;
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (x47263_data::PresetInformation::elementName))
+        return std::nullopt;
+
+    x47263_data::PresetInformation info;
+    info.DataID = childText (*xml, "DataID");
+    info.Name = childText (*xml, "Name");
+    info.Author = childText (*xml, "Author");
+    info.Date = childText (*xml, "Date");
+    info.Prefix = childText (*xml, "Prefix");
+    info.Copyright = childText (*xml, "Copyright");
+
+    auto* version = findChildIgnoringCase (*xml, "Version");
+    info.Version = version != nullptr ? parseLeadingInteger (version->getAllSubText()) : 0;
+
+    auto* numOfProg = findChildIgnoringCase (*xml, "NumOfProg");
+    info.NumOfProg = numOfProg != nullptr ? parseLeadingInteger (numOfProg->getAllSubText()) : x47263_data::numPresetPrograms;
+    return info;
 }
 
 std::unique_ptr<juce::XmlElement> createPresetInformationXml (const x47263_data::PresetInformation& info)
@@ -134,7 +170,7 @@ int ZipLibraryFileReader::readArchive()
     std::unique_ptr<juce::XmlElement> manifest;
 
     if (auto* bytes = zip.getEntryData (manifestEntryName))
-        manifest = parseXmlBytes (bytes->getData(), bytes->getSize());
+        manifest = data::parseBoundedXml (bytes->getData(), bytes->getSize());
 
     if (manifest == nullptr)
         return file::ReadErrorFailedToParseXmlDocument;
@@ -167,28 +203,24 @@ int ZipLibraryFileReader::readArchive()
         }
     }
 
+    // A manifest may name one entry any number of times; each entry is parsed once, so the
+    // work stays bounded by the archive's size, not by the number of references.
+    std::map<juce::String, std::optional<x47263_data::PresetInformation>> presetCache;
+
     for (auto& preset : presetInformation)
     {
-        auto* bytes = zip.getEntryData (preset.name);
-        auto xml = bytes != nullptr ? parseXmlBytes (bytes->getData(), bytes->getSize()) : nullptr;
+        auto cached = presetCache.find (preset.name);
 
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (x47263_data::PresetInformation::elementName))
+        if (cached == presetCache.end())
+            cached = presetCache.emplace (preset.name, readPresetInformation (zip.getEntryData (preset.name))).first;
+
+        if (! cached->second.has_value())
             return file::ReadErrorFailedToReadPresetInformation;
 
-        auto& info = preset.information;
-        info.DataID = childText (*xml, "DataID");
-        info.Name = childText (*xml, "Name");
-        info.Author = childText (*xml, "Author");
-        info.Date = childText (*xml, "Date");
-        info.Prefix = childText (*xml, "Prefix");
-        info.Copyright = childText (*xml, "Copyright");
-
-        auto* version = findChildIgnoringCase (*xml, "Version");
-        info.Version = version != nullptr ? parseLeadingInteger (version->getAllSubText()) : 0;
-
-        auto* numOfProg = findChildIgnoringCase (*xml, "NumOfProg");
-        info.NumOfProg = numOfProg != nullptr ? parseLeadingInteger (numOfProg->getAllSubText()) : x47263_data::numPresetPrograms;
+        preset.information = *cached->second;
     }
+
+    std::map<juce::String, std::optional<x47263_data::ProgramInformation>> informationCache;
 
     for (auto& entry : programs)
     {
@@ -203,10 +235,15 @@ int ZipLibraryFileReader::readArchive()
 
         entry.program.setBinary (binary->getData(), x47263_data::programBinarySize);
 
-        auto xml = parseXmlBytes (information->getData(), information->getSize());
+        auto cached = informationCache.find (entry.informationName);
 
-        if (xml == nullptr || ! entry.program.getInformation().readFromXml (*xml))
+        if (cached == informationCache.end())
+            cached = informationCache.emplace (entry.informationName, readProgramInformation (*information)).first;
+
+        if (! cached->second.has_value())
             return file::ReadErrorFailedToReadProgramInformation;
+
+        entry.program.getInformation() = *cached->second;
     }
 
     return file::ReadErrorNoError;

@@ -158,12 +158,10 @@ bool runFileSaveProgram()
     if (slot < 0)
         return false;
 
-    auto file = chooseFile (x47263_application::FileChooserRequest::Mode::save, textKey ("FileSaveProgramTitle"), ".zdrprog");
+    const auto file = x47263_application::chooseFileToSave (textKey ("FileSaveProgramTitle"), x47263_file::programFileExtension);
 
     if (file == juce::File())
         return true;
-
-    file = file::FileExtensionChecker (".zdrprog").getFileWithExtension (file);
 
     if (const int code = x47263_application::saveProgramFile (file, slot); code != 0)
         x47263_application::showWriteError (code);
@@ -173,12 +171,10 @@ bool runFileSaveProgram()
 
 bool runFileSavePreset()
 {
-    auto file = chooseFile (x47263_application::FileChooserRequest::Mode::save, textKey ("FileSavePresetTitle"), ".zdrpreset");
+    const auto file = x47263_application::chooseFileToSave (textKey ("FileSavePresetTitle"), x47263_file::presetFileExtension);
 
     if (file == juce::File())
         return true;
-
-    file = file::FileExtensionChecker (".zdrpreset").getFileWithExtension (file);
 
     PresetInformationEditComponent editor;
     {

@@ -149,22 +149,28 @@ TEST (Notifications, AnObserverRemovedDuringDeliveryIsNotCalled)
     EXPECT_EQ (victim.count, 0);
 }
 
-TEST (Notifications, LastSavedFileIgnoresLetterCase)
+TEST (Notifications, LastSavedFileComparesPathsExactly)
 {
+    // On Linux a name that differs only in case is another file: it must become the title.
     application::LastSavedFileStatus status;
     PathRecorder recorder;
     status.addListener (&recorder);
 
     status.setLastSavedFile ("/home/user/Library.zdrlib");
     pumpMessages();
-    status.setLastSavedFile ("/HOME/USER/library.ZDRLIB");
+    status.setLastSavedFile ("/home/user/Library.zdrlib");
     pumpMessages();
-    EXPECT_EQ (recorder.calls, juce::StringArray { "/home/user/Library.zdrlib" });
+    EXPECT_EQ (recorder.calls, juce::StringArray { "/home/user/Library.zdrlib" }) << "the same path again is no change";
+
+    status.setLastSavedFile ("/home/user/library.ZDRLIB");
+    pumpMessages();
+    EXPECT_EQ (recorder.calls, juce::StringArray ({ "/home/user/Library.zdrlib", "/home/user/library.ZDRLIB" }));
+    EXPECT_EQ (status.getLastSavedFile(), "/home/user/library.ZDRLIB");
 
     status.triggerAsyncUpdate(); // a save of a program file re-announces the unchanged path
     pumpMessages();
-    EXPECT_EQ (recorder.calls.size(), 2);
-    EXPECT_EQ (recorder.calls[1], "/home/user/Library.zdrlib");
+    EXPECT_EQ (recorder.calls.size(), 3);
+    EXPECT_EQ (recorder.calls[2], "/home/user/library.ZDRLIB");
 }
 
 TEST (Notifications, SameSelectionStillNotifies)

@@ -169,7 +169,7 @@ TEST (FactoryPreset, IsInstalledOnlyWhenNoPresetIsRegistered)
         PresetFileManager manager (home / "Preset Data");
         EXPECT_TRUE (x47263_file::installFactoryPresetIfNeeded (manager, temporaryFolder));
         EXPECT_EQ (manager.getRegistry().getNumChildElements(), 1);
-        EXPECT_FALSE (temporaryFolder.getChildFile ("TempPresetData.zdrpreset").exists()) << "the temporary file is removed";
+        EXPECT_EQ (temporaryFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << "the temporary file is removed";
     }
 
     PresetFileManager nextStart (home / "Preset Data");

@@ -15,6 +15,7 @@
 #include "menu/ApplicationMenuCommands.h"
 #include "menu/CommandIDs.h"
 #include "support/GuiTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "ui/FileDropRules.h"
 #include "ui/FontLibrary.h"
@@ -271,6 +272,67 @@ TEST_F (DocumentOperationTest, BrokenLibraryFileReportsItsCodeAndChangesNothing)
         EXPECT_TRUE (readErrorText (c.code).isNotEmpty());
         expectNothingChanged (c.name);
     }
+}
+
+TEST_F (DocumentOperationTest, HostileLibraryFilesGiveTheirCodeAndChangeNothing)
+{
+    const auto before = makeLibrary ("Kept");
+    library() = before;
+    renameSlot (2, "Edited");
+    const auto edited = library();
+    const auto undoBefore = undoManager().getUndoDescriptions();
+    lastSaved().setLastSavedFile ("/music/Previous.zdrlib");
+
+    for (const auto& hostile : testing_support::hostileFiles())
+    {
+        if (hostile.code == file::ReadErrorNoError)
+            continue; // files that read are opened like any other
+
+        SCOPED_TRACE (hostile.name);
+        const auto file = folder / "Hostile.zdrlib";
+        ASSERT_TRUE (file.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
+
+        EXPECT_EQ (ops::openLibraryFile (file), hostile.code);
+        EXPECT_TRUE (library() == edited);
+        EXPECT_EQ (undoManager().getUndoDescriptions(), undoBefore);
+        EXPECT_TRUE (editStatus().isModified());
+        EXPECT_EQ (lastSaved().getLastSavedFile(), "/music/Previous.zdrlib");
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == hostile.bytes) << "the file is only read";
+        EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+    }
+}
+
+TEST_F (DocumentOperationTest, TheRememberedFileIsTheExactPath)
+{
+    // Two files whose names differ only in case are two files: each save goes where the
+    // title says.
+    const auto upper = folder / "Bank.zdrlib";
+    const auto lower = folder / "bank.zdrlib";
+    writeLibraryFile (makeLibrary ("Upper"), upper);
+    writeLibraryFile (makeLibrary ("Lower"), lower);
+
+    Counter counter;
+    lastSaved().addListener (&counter);
+
+    ASSERT_EQ (ops::openLibraryFile (upper), 0);
+    EXPECT_EQ (lastSaved().getLastSavedFile(), upper.getFullPathName());
+    ASSERT_EQ (ops::openLibraryFile (lower), 0);
+    EXPECT_EQ (lastSaved().getLastSavedFile(), lower.getFullPathName());
+    testing_support::pumpMessages();
+    EXPECT_EQ (counter.lastSavedPaths.size() > 0 ? counter.lastSavedPaths[counter.lastSavedPaths.size() - 1] : juce::String(),
+               lower.getFullPathName())
+        << "the window title follows";
+
+    renameSlot (0, "Changed");
+    EXPECT_TRUE (ops::saveLibrary());
+    EXPECT_TRUE (readLibraryFile (lower) == library());
+    EXPECT_TRUE (readLibraryFile (upper) == makeLibrary ("Upper")) << "the other file is untouched";
+    EXPECT_TRUE (picker.requests.empty());
+
+    lastSaved().removeListener (&counter);
 }
 
 TEST_F (DocumentOperationTest, OpeningIsOneUndoableStepAndResetsTheEditStatus)

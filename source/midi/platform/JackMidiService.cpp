@@ -227,7 +227,7 @@ private:
             if (port == nullptr || jack_port_is_mine (client, port))
                 continue;
 
-            const juce::String fullName (juce::CharPointer_UTF8 (names[i]));
+            const juce::String fullName { juce::CharPointer_UTF8 (names[i]) };
             result.push_back ({ fullName, fullName.upToFirstOccurrenceOf (":", false, false),
                                 juce::String (juce::CharPointer_UTF8 (jack_port_short_name (port))) });
         }

@@ -1,0 +1,306 @@
+#include "FuzzTargets.h"
+#include "data/BoundedXmlReader.h"
+#include "data/LibraryData.h"
+#include "data/PresetData.h"
+#include "file/MemoryBasedZipBuilder.h"
+#include "file/MemoryBasedZipUncompressor.h"
+#include "file/ProgramFiles.h"
+#include "file/ZipLibraryFile.h"
+#include "midi/InstrumentMessages.h"
+#include "midi/MidiByteParser.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zundra_fuzz
+{
+namespace
+{
+juce::MemoryBlock blockOf (const void* data, size_t size)
+{
+    return {data, size};
+}
+juce::MemoryBlock blockOf (const juce::String& text)
+{
+    return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
+}
+
+//==============================================================================
+// The file readers take files: each input is written to one scratch file of this process,
+// removed again when the process ends.
+struct ScratchFile
+{
+    ScratchFile()
+    {
+        const auto shm = juce::File ("/dev/shm");
+        const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        auto pattern = folder.getChildFile ("zundra-fuzz-XXXXXX").getFullPathName().toStdString();
+        const int fd = ::mkstemp (pattern.data());
+
+        if (fd >= 0)
+            ::close (fd);
+
+        file = juce::File (juce::String (pattern));
+    }
+
+    ~ScratchFile() { file.deleteFile(); }
+
+    juce::File file;
+};
+
+const juce::File& asFile (const uint8_t* data, size_t size)
+{
+    static const ScratchFile scratch;
+
+    if (auto* out = std::fopen (scratch.file.getFullPathName().toRawUTF8(), "wb"))
+    {
+        if (size > 0)
+            std::fwrite (data, 1, size, out);
+
+        std::fclose (out);
+    }
+
+    return scratch.file;
+}
+
+//==============================================================================
+x47263_data::ProgramData makeProgram (int index)
+{
+    x47263_data::ProgramData program;
+    auto& binary = program.getBinary();
+
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = (uint8_t) ((i * 7 + (size_t) index * 13) & 0x7f);
+
+    program.getInformation().Programmer = "Author " + juce::String (index);
+    program.getInformation().Comment =
+        index % 2 == 0 ? juce::String ("A comment & <text>") : juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac"));
+    return program;
+}
+
+x47263_data::LibraryData makeLibrary()
+{
+    x47263_data::LibraryData library;
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        library.getProgram (slot) = makeProgram (slot);
+
+    return library;
+}
+
+// Library, program and a small preset archive, as the program's writers build them.
+std::vector<juce::MemoryBlock> archiveSeeds()
+{
+    std::vector<juce::MemoryBlock> seeds;
+
+    {
+        x47263_file::ZipLibraryFileWriter writer;
+
+        for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+            writer.addProgram (makeProgram (slot));
+
+        seeds.emplace_back();
+        writer.buildArchive (seeds.back());
+    }
+    {
+        x47263_file::ZipLibraryFileWriter writer;
+        writer.addProgram (makeProgram (3));
+        seeds.emplace_back();
+        writer.buildArchive (seeds.back());
+    }
+    {
+        x47263_data::PresetInformation info;
+        info.DataID = "FUZZ-0001";
+        info.Name = "Seed";
+        info.Version = 2;
+        info.NumOfProg = 3;
+        const auto document = x47263_file::createPresetInformationXml (info)->toString();
+
+        x47263_file::ZipLibraryFileWriter writer;
+        writer.addPresetInformation (x47263_file::presetInformationEntryName, blockOf (document));
+
+        for (int i = 0; i < 3; ++i)
+            writer.addProgram (makeProgram (i));
+
+        seeds.emplace_back();
+        writer.buildArchive (seeds.back());
+    }
+
+    return seeds;
+}
+
+std::vector<juce::MemoryBlock> zipSeeds()
+{
+    auto seeds = archiveSeeds();
+    MemoryBasedZipBuilder builder;
+    builder.addEntry ("folder/", nullptr, 0);
+    builder.addEntry ("folder/entry.bin", blockOf ("some bytes, some bytes, some bytes"));
+    builder.addEntry ("same", blockOf ("first"));
+    builder.addEntry ("same", blockOf ("second"));
+    seeds.emplace_back();
+    juce::MemoryOutputStream out (seeds.back(), false);
+    builder.writeToStream (out);
+    return seeds;
+}
+
+std::vector<juce::MemoryBlock> containerSeeds()
+{
+    return {makeProgram (1).serialize().getBlock(), makeLibrary().serialize().getBlock(),
+            x47263_data::ProgramData().serialize().getBlock()};
+}
+
+std::vector<juce::MemoryBlock> sysexSeeds()
+{
+    using namespace x47263_midi;
+    const auto program = makeProgram (5);
+    const uint8_t global[globalDataSize] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t identityReply[] = {0xF0, 0x7E, 0x00, 0x06, 0x02, manufacturerId, 0x45, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7};
+    const Bytes messages[] = {
+        makeProgramDump (0, 3, program.getBinary().data()),
+        makeCurrentProgramDump (2, program.getBinary().data()),
+        makeGlobalDump (0, global),
+        makeProgramDumpRequest (0, 7),
+        makeIdentityRequest(),
+        Bytes (std::begin (identityReply), std::end (identityReply)),
+    };
+
+    // Each seed: a run-length byte (how the target splits the stream into packets), then bytes.
+    std::vector<juce::MemoryBlock> seeds;
+
+    for (const auto& message : messages)
+    {
+        juce::MemoryBlock seed;
+        seed.append ("\x07", 1);
+        seed.append (message.data(), message.size());
+        seeds.push_back (seed);
+    }
+
+    juce::MemoryBlock mixed;
+    mixed.append ("\x05\x90\x3c\x7f", 4);
+    mixed.append (messages[0].data(), 20);
+    mixed.append ("\xf8", 1);
+    mixed.append (messages[0].data() + 20, messages[0].size() - 20);
+    seeds.push_back (mixed);
+    return seeds;
+}
+
+std::vector<juce::MemoryBlock> xmlSeeds()
+{
+    x47263_file::ZipLibraryFileWriter writer;
+    writer.addProgram (makeProgram (0));
+    x47263_data::PresetInformation info;
+    info.DataID = "ID";
+
+    return {
+        blockOf (makeProgram (2).getInformation().toXmlText()),
+        blockOf (x47263_file::createPresetInformationXml (info)->toString()),
+        blockOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PreferencesData>\r\n  <AutoReceive Value=\"1\"/>\r\n"
+                 "  <MidiInPort Value=\"Port &amp; 1\"/>\r\n</PreferencesData>\r\n"),
+        blockOf ("<Zundra_PresetInformation><Preset><DataID>A</DataID><File>A.izdrpreset</File></Preset></Zundra_PresetInformation>"),
+        blockOf ("<a><![CDATA[x<y]]> text <!-- c --> more<b c='d'/></a>"),
+    };
+}
+
+//==============================================================================
+void runContainer (const uint8_t* data, size_t size)
+{
+    const data::SerializedData serialized (data, size);
+    data::SerializedSectionDataReader reader (serialized);
+    reader.parse();
+
+    x47263_data::ProgramData program;
+    program.deserialize (serialized);
+
+    x47263_data::LibraryData library;
+    library.deserialize (serialized);
+}
+
+void runZip (const uint8_t* data, size_t size)
+{
+    MemoryBasedZipUncompressor zip (asFile (data, size));
+
+    if (zip.uncompressAll().isEmpty())
+        for (const auto& entry : zip.getEntries())
+            zip.getEntryData (entry.name);
+}
+
+void runArchive (const uint8_t* data, size_t size)
+{
+    x47263_file::ZipLibraryFileReader reader (asFile (data, size));
+    reader.readArchive();
+}
+
+void runProgramFiles (const uint8_t* data, size_t size)
+{
+    const auto& file = asFile (data, size);
+
+    x47263_data::LibraryData library;
+    x47263_file::LibraryFileReader (&library).read (file);
+
+    x47263_data::ProgramData program;
+    x47263_file::ProgramFileReader (&program).read (file);
+
+    auto preset = std::make_unique<x47263_data::PresetData>();
+    x47263_file::PresetFileReader (preset.get()).read (file);
+}
+
+void runClipboard (const uint8_t* data, size_t size)
+{
+    x47263_data::programFromClipboardBytes (blockOf (data, size));
+}
+
+// Reassembles the stream in packets of the length the first byte gives, and classifies every
+// message that comes out, as the port layer and the tasks do.
+void runSysEx (const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+
+    struct Sink : midi::MidiByteParser::Sink
+    {
+        void shortMessage (const uint8_t*, uint32_t) override {}
+        void sysExBytes (uint32_t, const uint8_t*) override {}
+        void sysExCompleted (uint32_t, const uint8_t*, const uint8_t* message, uint32_t length) override
+        {
+            x47263_midi::analyzeMessage (message, length, x47263_midi::zundraFamilyCode);
+        }
+    } sink;
+
+    midi::MidiByteParser parser (sink);
+    const auto packetLength = (size_t) (data[0] % 64) + 1;
+
+    for (size_t position = 1; position < size; position += packetLength)
+        parser.parse (data + position, (int) std::min (packetLength, size - position));
+}
+
+void runXml (const uint8_t* data, size_t size)
+{
+    if (auto xml = data::parseBoundedXml (data, size))
+        xml->getAllSubText();
+}
+} // namespace
+
+const std::vector<Target>& targets()
+{
+    static const std::vector<Target> all{
+        {"container", runContainer, containerSeeds},
+        {"zip", runZip, zipSeeds},
+        {"archive", runArchive, archiveSeeds},
+        {"program_files", runProgramFiles, archiveSeeds},
+        {"clipboard", runClipboard, containerSeeds},
+        {"sysex", runSysEx, sysexSeeds},
+        {"xml", runXml, xmlSeeds},
+    };
+
+    return all;
+}
+
+const Target* findTarget (const juce::String& name)
+{
+    for (const auto& target : targets())
+        if (name == target.name)
+            return &target;
+
+    return nullptr;
+}
+} // namespace zundra_fuzz
