@@ -154,6 +154,26 @@ class Desktop:
         close_window(int(window))
 
     # -- pictures --------------------------------------------------------------------------
+    def choose_file(self, title, path, timeout=60):
+        """Answers the framework's own file chooser titled `title` with a full path typed into its
+        file name box; False when the chooser would not take it."""
+        dialog = self.wait_for_window(title, timeout=timeout)
+        # The file name box runs along the bottom, above the buttons. Click into it, replace what
+        # it holds with the path and confirm: the first Return moves the chooser into the path's
+        # folder, the next one accepts the file.
+        _, _, width, height = self.geometry(dialog)
+        self.click(dialog, width // 2, height - 63)
+        self.key(dialog, "ctrl+a")
+        self.type_text(dialog, str(path))
+        for _ in range(5):
+            self.key(dialog, "Return")
+            try:
+                self.wait_for_window_gone(dialog, timeout=5)
+                return True
+            except AssertionError:
+                continue
+        return False
+
     def screenshot(self, name):
         path = self.screenshot_folder / f"{name}.png"
         subprocess.run(f"xwd -root -silent | convert xwd:- '{path}'", shell=True, check=True, timeout=60)

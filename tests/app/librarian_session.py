@@ -92,23 +92,9 @@ class Session:
 
     def choose_file(self, title, path, timeout=60):
         """Answers the file chooser titled `title` with a full path typed into its file name box."""
-        dialog = self.desktop.wait_for_window(title, timeout=timeout)
-        # The framework's own chooser: its file name box runs along the bottom, above the
-        # buttons. Click into it, replace what it holds with the path and confirm: the first
-        # Return moves the chooser into the path's folder, the next one accepts the file.
-        _, _, width, height = self.desktop.geometry(dialog)
-        self.desktop.click(dialog, width // 2, height - 63)
-        self.desktop.key(dialog, "ctrl+a")
-        self.desktop.type_text(dialog, str(path))
-        for _ in range(5):
-            self.desktop.key(dialog, "Return")
-            try:
-                self.desktop.wait_for_window_gone(dialog, timeout=5)
-                return
-            except AssertionError:
-                continue
-        self.screenshot("file-chooser-stuck")
-        raise AssertionError(f"the file chooser '{title}' did not accept {path}")
+        if not self.desktop.choose_file(title, path, timeout=timeout):
+            self.screenshot("file-chooser-stuck")
+            raise AssertionError(f"the file chooser '{title}' did not accept {path}")
 
     def row_y(self, row, row_height=25):
         return TABLE_TOP + row * row_height + row_height // 2

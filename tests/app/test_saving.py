@@ -87,20 +87,9 @@ class ReplaceQuestion(unittest.TestCase):
 
     def choose_file(self, title, path):
         """Types a full path into the framework's chooser and confirms it."""
-        dialog = self.desktop.wait_for_window(title)
-        _, _, width, height = self.desktop.geometry(dialog)
-        self.desktop.click(dialog, width // 2, height - 63)
-        self.desktop.key(dialog, "ctrl+a")
-        self.desktop.type_text(dialog, str(path))
-        for _ in range(5):
-            self.desktop.key(dialog, "Return")
-            try:
-                self.desktop.wait_for_window_gone(dialog, timeout=5)
-                return
-            except AssertionError:
-                continue
-        self.screenshot("file-chooser-stuck")
-        raise AssertionError(f"the file chooser '{title}' did not accept {path}")
+        if not self.desktop.choose_file(title, path):
+            self.screenshot("file-chooser-stuck")
+            raise AssertionError(f"the file chooser '{title}' did not accept {path}")
 
     def answer_replace_question(self, title, answer):
         question = self.desktop.wait_for_window(title)
