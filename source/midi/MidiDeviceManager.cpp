@@ -1,4 +1,5 @@
 #include "midi/MidiDeviceManager.h"
+#include <utility>
 
 bool deviceScanInProgress = false;
 
@@ -43,8 +44,9 @@ MidiDeviceManager::~MidiDeviceManager()
     scanner.removeListener (this);
     scanner.cancelScan();
 
-    if (portsOpen)
-        disconnectPorts();
+    // No notification from here: listeners may already be gone.
+    if (std::exchange (portsOpen, false))
+        closePortsAndForgetListeners();
 
     port.disposeClient();
 }
@@ -140,10 +142,15 @@ void MidiDeviceManager::disconnectPorts()
     if (! portsOpen)
         return;
 
+    closePortsAndForgetListeners();
+    setPortsOpen (false);
+}
+
+void MidiDeviceManager::closePortsAndForgetListeners()
+{
     port.removeAllListeners();
     port.closeInput();
     port.closeOutput();
-    setPortsOpen (false);
 }
 
 void MidiDeviceManager::setPortsOpen (bool isOpen)

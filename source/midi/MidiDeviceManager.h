@@ -93,6 +93,7 @@ private:
     bool openPortsStillPresent() const;
     void reviewConnection();
     void setPortsOpen (bool isOpen);
+    void closePortsAndForgetListeners();
 
     CTRVMidi port;
     MidiDeviceScanner scanner { port };

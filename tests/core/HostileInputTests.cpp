@@ -127,7 +127,9 @@ TEST (HostileFiles, ZdrtoolGivesTheirCodesInBoundedMemoryAndWritesNothing)
             const auto run = runZdrtool ({command, path.getFullPathName()});
             EXPECT_TRUE (run.finished) << command << " did not end by itself (exit " << run.exitCode << ")";
             EXPECT_EQ (run.exitCode, hostile.code) << command;
+#ifndef __SANITIZE_ADDRESS__ // the address checker's shadow memory and quarantine are not the reader's
             EXPECT_LT (run.peakKilobytes, memoryBoundKilobytes) << command;
+#endif
             // For the record, never a pass/fail criterion.
             std::cout << "[ measure  ] " << hostile.name << ", " << command << ": " << juce::String (run.seconds, 3) << " s, "
                       << run.peakKilobytes / 1024 << " MiB peak" << std::endl;
