@@ -140,7 +140,15 @@ class ReplaceQuestion(unittest.TestCase):
         self.choose_file("Save Preset", self.documents / "Set")
         self.answer_replace_question("Save Preset", "ok")
         information = self.desktop.wait_for_window("Preset Information")
-        self.desktop.click(information, *PRESET_INFORMATION_OK)
+        # A click that lands while the new dialog is still being put up (the sanitizer build is
+        # slow) goes nowhere; like a user, click OK again until the dialog is gone.
+        for attempt in range(3):
+            self.desktop.click(information, *PRESET_INFORMATION_OK)
+            try:
+                self.desktop.wait_for_window_gone(information, timeout=10)
+                break
+            except AssertionError:
+                self.screenshot(f"information-still-open-{attempt}")
         self.desktop.wait_for_only_window(self.window)
         info = wait_until(lambda: (r := self.zdrtool_info(existing)).returncode == 0 and r, 30, message="a preset file")
         self.assertIn("Kind:      preset file", info.stdout)
