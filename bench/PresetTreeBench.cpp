@@ -9,6 +9,7 @@
 #include "data/DataCenter.h"
 #include "ui/FontLibrary.h"
 #include "ui/PresetListComponent.h"
+#include "support/InertApplication.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,21 +77,6 @@ private:
     bool finished = false;
 };
 
-class BenchApplication : public juce::JUCEApplicationBase
-{
-public:
-    const juce::String getApplicationName() override { return "Preset tree benchmark"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override {}
-    void suspended() override {}
-    void resumed() override {}
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
-};
-
 void fillPresets()
 {
     auto& presets = x47263_data::DataCenter::getInstance()->getPresetLibrary();
@@ -123,7 +109,7 @@ int main()
         ::setenv ("XDG_CONFIG_HOME", (juce::String (folder) + "/.config").toRawUTF8(), 1);
     }
 
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new BenchApplication(); };
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new testing_support::InertApplication ("Preset tree benchmark"); };
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
