@@ -9,14 +9,18 @@ LeftPaneComponent::LeftPaneComponent()
     contents->setDirectory (juce::File::getSpecialLocation (juce::File::userHomeDirectory), true, true);
     scannerThread.startThread (juce::Thread::Priority::low);
 
-    fileTree = std::make_unique<juce::FileTreeComponent> (*contents);
+    fileTree = std::make_unique<CustomFileTreeComponent> (*contents);
     fileTree->setName ("Program File Browser");
     fileTree->setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff161616));
-    fileTree->setColour (juce::FileTreeComponent::textColourId, juce::Colours::white);
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white);
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colour (0xff3d4a57));
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colours::white);
+    fileTree->setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colour (0xff3d4a57));
     fileTree->setColour (juce::TreeView::linesColourId, juce::Colours::white);
     fileTree->setColour (juce::TreeView::oddItemsColourId, juce::Colour (0xff202020));
     fileTree->setColour (juce::TreeView::evenItemsColourId, juce::Colour (0xff101010));
     fileTree->setColour (juce::TreeView::dragAndDropIndicatorColourId, juce::Colour (0xffff0000));
+    fileTree->setLookAndFeel (&treeLookAndFeel);
     addAndMakeVisible (*fileTree);
     fileTree->addMouseListener (this, true);
 
@@ -35,6 +39,7 @@ LeftPaneComponent::~LeftPaneComponent()
 {
     scannerThread.stopThread (5000);
     fileTree->removeMouseListener (this);
+    fileTree->setLookAndFeel (nullptr);
     refreshButton.reset();
     fileTree.reset();
     contents.reset();

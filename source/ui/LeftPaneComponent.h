@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/CustomFileTreeComponent.h"
+#include "ui/FileBrowserLookAndFeel.h"
 
 /** The file browser pane: the user's folders, read in the background, with a refresh button. */
 class LeftPaneComponent : public juce::Component,
@@ -14,14 +15,15 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
-    juce::FileTreeComponent& getFileTree() noexcept { return *fileTree; }
+    CustomFileTreeComponent& getFileTree() noexcept { return *fileTree; }
     juce::ImageButton& getRefreshButton() noexcept { return *refreshButton; }
 
 private:
     juce::TimeSliceThread scannerThread { "Preset Scanner Thread" };
     juce::WildcardFileFilter fileFilter { "*.zdrlib;*.zdrprog;*.zdrpreset", "*", "Zundra Data" };
     std::unique_ptr<juce::DirectoryContentsList> contents;
-    std::unique_ptr<juce::FileTreeComponent> fileTree;
+    x47263_ui::FileBrowserLookAndFeel treeLookAndFeel;
+    std::unique_ptr<CustomFileTreeComponent> fileTree;
     std::unique_ptr<juce::ImageButton> refreshButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeftPaneComponent)

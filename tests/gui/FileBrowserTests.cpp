@@ -1,0 +1,448 @@
+#include "application/ApplicationUndoManager.h"
+#include "application/DocumentOperations.h"
+#include "application/CTRVResource.h"
+#include "application/DataEditStatus.h"
+#include "application/LastSavedFileStatus.h"
+#include "data/DataCenter.h"
+#include "file/ProgramFiles.h"
+#include "file/ZipLibraryFile.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/CustomFileListTreeDataItem.h"
+#include "ui/CustomFileListTreeItem.h"
+#include "ui/CustomFileTreeComponent.h"
+#include "ui/FontLibrary.h"
+#include "ui/LeftPaneComponent.h"
+#include "ui/ModalDialogState.h"
+#include "ui/ProgramFileNaming.h"
+#include "ui/ProgramPaneDragItem.h"
+#include "ui/SelectedProgramStatus.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TemporaryFolder;
+using testing_support::WhenDialogShows;
+using ReplaceAnswer = CustomFileTreeComponent::ReplaceAnswer;
+
+namespace
+{
+juce::File operator/ (const juce::File& folder, const juce::String& name) { return folder.getChildFile (name); }
+
+x47263_data::ProgramData named (const juce::String& name)
+{
+    x47263_data::ProgramData program;
+    program.setNameBytes (juce::MemoryBlock (name.toRawUTF8(), name.getNumBytesAsUTF8()));
+    return program;
+}
+
+void writeLibrary (const juce::File& file, const juce::StringArray& names)
+{
+    file.getParentDirectory().createDirectory();
+    x47263_file::ZipLibraryFileWriter writer;
+
+    for (const auto& name : names)
+        writer.addProgram (named (name));
+
+    ASSERT_EQ (writer.writeToFile (file), 0);
+}
+
+void writeProgram (const juce::File& file, const juce::String& name)
+{
+    file.getParentDirectory().createDirectory();
+    const auto program = named (name);
+    ASSERT_EQ (x47263_file::ProgramFileWriter (&program).write (file), 0);
+}
+
+/** Pumps the message loop until a condition holds; false if it never does. */
+template <typename Condition>
+bool eventually (Condition condition, int limitMilliseconds = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        testing_support::pumpMessages (5);
+    }
+
+    return true;
+}
+
+juce::StringArray namesBelow (const juce::TreeViewItem& item)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+    {
+        if (auto* file = dynamic_cast<CustomFileListTreeItem*> (item.getSubItem (i)))
+            names.add (file->getFile().getFileName());
+        else if (auto* program = dynamic_cast<CustomFileListTreeDataItem*> (item.getSubItem (i)))
+            names.add (program->getProgram().getName());
+    }
+
+    return names;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+struct FileBrowserTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ui::FontLibrary::getInstance()->registerNamedFonts();
+        x47263_data::DataCenter::getInstance()->getLibrary() = {};
+        application::ApplicationUndoManager::getInstance()->clearUndoHistory();
+        application::DataEditStatus::getInstance()->setModified (false);
+        ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({});
+    }
+
+    void TearDown() override
+    {
+        tree.reset();
+        thread.stopThread (5000);
+        list.reset();
+    }
+
+    void showTree (int width = 300, int height = 400)
+    {
+        list = std::make_unique<juce::DirectoryContentsList> (&filter, thread);
+        list->setDirectory (home.folder, true, true);
+        thread.startThread (juce::Thread::Priority::low);
+        tree = std::make_unique<CustomFileTreeComponent> (*list);
+        tree->setBounds (0, 0, width, height);
+        waitUntilRead();
+    }
+
+    void waitUntilRead() { ASSERT_TRUE (eventually ([this] { return ! tree->isStillLoading() && ! tree->isSelectionPending(); })); }
+
+    juce::TreeViewItem& root() { return *tree->getRootItem(); }
+
+    CustomFileListTreeItem& item (const juce::String& relativePath)
+    {
+        const auto target = home.folder.getChildFile (relativePath);
+        juce::TreeViewItem* parent = tree->getRootItem();
+
+        for (;;)
+        {
+            CustomFileListTreeItem* next = nullptr;
+
+            for (int i = 0; i < parent->getNumSubItems() && next == nullptr; ++i)
+                if (auto* f = dynamic_cast<CustomFileListTreeItem*> (parent->getSubItem (i)))
+                    if (f->getFile() == target || target.isAChildOf (f->getFile()))
+                        next = f;
+
+            if (next == nullptr)
+            {
+                ADD_FAILURE() << "no row for " << relativePath;
+                return *dynamic_cast<CustomFileListTreeItem*> (tree->getRootItem());
+            }
+
+            if (next->getFile() == target)
+                return *next;
+
+            next->setOpen (true);
+            EXPECT_TRUE (eventually ([&] { return ! next->isStillLoading(); }));
+            parent = next;
+        }
+    }
+
+    TemporaryFolder home;
+    juce::TimeSliceThread thread { "Preset Scanner Thread" };
+    juce::WildcardFileFilter filter { "*.zdrlib;*.zdrprog;*.zdrpreset", "*", "Zundra Data" };
+    std::unique_ptr<juce::DirectoryContentsList> list;
+    std::unique_ptr<CustomFileTreeComponent> tree;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (FileBrowserTest, RowsShowFoldersAndTheThreeFileKindsWithTheirFlagsAndDrags)
+{
+    (home / "Songs").createDirectory();
+    writeLibrary (home / "bank.zdrlib", { "One" });
+    writeProgram (home / "lead.zdrprog", "Lead");
+    (home / "set.zdrpreset").replaceWithText ("not read until opened");
+    (home / "notes.txt").replaceWithText ("not shown");
+    (home / "song.zdrlib.bak").replaceWithText ("not shown");
+    showTree();
+
+    EXPECT_EQ (namesBelow (root()), juce::StringArray ({ "bank.zdrlib", "lead.zdrprog", "set.zdrpreset", "Songs" }));
+
+    struct Row
+    {
+        const char* name;
+        bool folder, library, program, preset, mightOpen;
+        const char* dragType;
+    };
+
+    const Row rows[] = {
+        { "Songs", true, false, false, false, true, "" },
+        { "bank.zdrlib", false, true, false, false, true, ui::DragTypeName::treeViewFileItem },
+        { "lead.zdrprog", false, false, true, false, false, ui::DragTypeName::treeViewProgram },
+        { "set.zdrpreset", false, false, false, true, true, ui::DragTypeName::presetData },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto& r = item (row.name);
+        EXPECT_EQ (r.isFolder(), row.folder);
+        EXPECT_EQ (r.isLibraryFile(), row.library);
+        EXPECT_EQ (r.isProgramFile(), row.program);
+        EXPECT_EQ (r.isPresetFile(), row.preset);
+        EXPECT_EQ (r.mightContainSubItems(), row.mightOpen);
+        EXPECT_EQ (r.getUniqueName(), (home / row.name).getFullPathName());
+        EXPECT_EQ (r.getItemHeight(), 22);
+
+        const auto description = r.getDragSourceDescription();
+        EXPECT_TRUE (ui::ProgramPaneDragItem::describes (description, row.dragType));
+        EXPECT_EQ (description[1].size(), 1);
+        EXPECT_EQ (description[1][0].toString(), (home / row.name).getFullPathName());
+        EXPECT_EQ (r.getSizeText().isEmpty(), false);
+        EXPECT_TRUE (r.getTimeText().containsChar ('\''));
+    }
+}
+
+TEST_F (FileBrowserTest, ALibraryFileListsItsProgramsAndADamagedOneListsNothingSilently)
+{
+    writeLibrary (home / "three.zdrlib", { "Alpha", "Beta", "Gamma" });
+    (home / "damaged.zdrlib").replaceWithText ("PK this is no zip archive");
+    (home / "set.zdrpreset").replaceWithText ("a preset file");
+    showTree();
+
+    auto& three = item ("three.zdrlib");
+    three.setOpen (true);
+    ASSERT_EQ (namesBelow (three), juce::StringArray ({ "Alpha", "Beta", "Gamma" }));
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* program = dynamic_cast<CustomFileListTreeDataItem*> (three.getSubItem (i));
+        ASSERT_NE (program, nullptr);
+        EXPECT_FALSE (program->mightContainSubItems());
+        EXPECT_EQ (program->getProgramIndex(), i);
+
+        const ui::TreeViewDataDragItem drag (program->getDragSourceDescription());
+        EXPECT_TRUE (drag.isValid());
+        EXPECT_EQ (drag.getLibraryPath(), three.getFile().getFullPathName());
+        EXPECT_EQ (drag.getProgramIndexes(), std::vector<int> { i });
+        EXPECT_EQ (tree->getSelectedFile (0), juce::File()) << "nothing is selected";
+    }
+
+    three.getSubItem (1)->setSelected (true, true);
+    EXPECT_EQ (tree->getNumSelectedFiles(), 1);
+    EXPECT_EQ (tree->getSelectedFile (0), juce::File()) << "a program row names no file";
+
+    for (const auto* name : { "damaged.zdrlib", "set.zdrpreset" })
+    {
+        SCOPED_TRACE (name);
+        auto& r = item (name);
+        EXPECT_TRUE (r.mightContainSubItems());
+        r.setOpen (true);
+        testing_support::pumpMessages();
+        EXPECT_EQ (r.getNumSubItems(), 0);
+        EXPECT_EQ (testing_support::findDialogWindow(), nullptr);
+        EXPECT_FALSE (ui::ModalDialogState::getInstance()->isModalDialogOpen());
+    }
+}
+
+TEST_F (FileBrowserTest, RefreshKeepsOpenRowsSelectionAndScrollPositionAndShowsNewFiles)
+{
+    for (int i = 0; i < 30; ++i)
+        (home / ("Folder " + juce::String (i).paddedLeft ('0', 2))).createDirectory();
+
+    writeProgram (home / "Folder 20" / "Deep" / "keep.zdrprog", "Keep");
+    writeLibrary (home / "Folder 20" / "bank.zdrlib", { "One", "Two" });
+    showTree (300, 200);
+
+    item ("Folder 20/bank.zdrlib").setOpen (true);
+    item ("Folder 20/Deep/keep.zdrprog").setSelected (true, true);
+    tree->getViewport()->setViewPosition (0, 300);
+    const auto scroll = tree->getViewport()->getViewPositionY();
+    ASSERT_GT (scroll, 0);
+    const auto openness = tree->getOpennessState (false)->toString();
+
+    writeProgram (home / "Folder 20" / "Deep" / "new.zdrprog", "New");
+    writeLibrary (home / "Folder 20" / "bank.zdrlib", { "One", "Two", "Three" });
+    (home / "Folder 05").deleteRecursively();
+
+    tree->refresh();
+    waitUntilRead();
+
+    EXPECT_EQ (tree->getOpennessState (false)->toString(), openness);
+    EXPECT_EQ (tree->getSelectedFile (0), home / "Folder 20" / "Deep" / "keep.zdrprog");
+    EXPECT_EQ (tree->getViewport()->getViewPositionY(), scroll);
+    EXPECT_EQ (namesBelow (item ("Folder 20/Deep")), juce::StringArray ({ "keep.zdrprog", "new.zdrprog" }));
+    EXPECT_EQ (namesBelow (item ("Folder 20/bank.zdrlib")), juce::StringArray ({ "One", "Two", "Three" }));
+    EXPECT_FALSE (namesBelow (root()).contains ("Folder 05"));
+    EXPECT_EQ (namesBelow (root()).size(), 29);
+}
+
+TEST_F (FileBrowserTest, SavingALibraryRefreshesTheTreeThroughTheSavedFileStatus)
+{
+    (home / "Banks").createDirectory();
+    showTree();
+    item ("Banks").setOpen (true);
+    waitUntilRead();
+
+    const auto saved = home / "Banks" / "saved.zdrlib";
+    ASSERT_EQ (x47263_application::saveLibraryFile (saved), 0);
+    ASSERT_TRUE (eventually ([&] { return namesBelow (item ("Banks")).contains ("saved.zdrlib"); }));
+}
+
+TEST_F (FileBrowserTest, SelectingAFileInAFolderNotReadYetWaitsWithoutBlockingAndOpensTheWay)
+{
+    writeProgram (home / "A" / "B" / "C" / "target.zdrprog", "Target");
+    showTree();
+
+    // With the scanner held, no folder below can be read: the call must return all the same.
+    thread.stopThread (5000);
+    tree->setSelectedFile (home / "A" / "B" / "C" / "target.zdrprog");
+    EXPECT_TRUE (tree->isSelectionPending());
+    testing_support::pumpMessages (100);
+    EXPECT_TRUE (tree->isSelectionPending());
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0);
+    thread.startThread (juce::Thread::Priority::low);
+    ASSERT_TRUE (eventually ([this] { return ! tree->isSelectionPending(); }));
+    EXPECT_EQ (tree->getSelectedFile (0), home / "A" / "B" / "C" / "target.zdrprog");
+
+    tree->setSelectedFile (home / "A" / "missing.zdrprog");
+    ASSERT_TRUE (eventually ([this] { return ! tree->isSelectionPending(); }));
+    EXPECT_EQ (tree->getNumSelectedFiles(), 0) << "a file that is not there clears the selection";
+}
+
+TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFileUnasked)
+{
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    library.getProgram (0) = named ("Lead");
+    library.getProgram (1) = named ("Pad v1.5");
+    library.getProgram (2) = named ("../../evil/x");
+    library.getProgram (8) = named ("Bass");
+    (home / "Folder").createDirectory();
+    showTree();
+
+    struct Case
+    {
+        int slot;
+        const char* fileName;
+    };
+
+    // A name loses the text from its last dot on; separators never leave the folder.
+    for (const auto& c : { Case { 0, "A1_Lead.zdrprog" }, Case { 1, "A2_Pad v1.zdrprog" }, Case { 2, "A3_....zdrprog" },
+                           Case { 8, "B2_Bass.zdrprog" } })
+        EXPECT_EQ (ui::ProgramFileNaming::fileFor (home / "Folder", c.slot, library.getProgram (c.slot)), home / "Folder" / c.fileName);
+
+    int questions = 0;
+    auto answer = ReplaceAnswer::keepBoth;
+    tree->setReplaceQuestion ([&] (const juce::File& f) {
+        ++questions;
+        EXPECT_TRUE (f.existsAsFile());
+        return answer;
+    });
+
+    // Dropped on a file row, the programs go into that file's folder.
+    writeProgram (home / "Folder" / "other.zdrprog", "Other");
+    tree->refresh();
+    waitUntilRead();
+    auto& fileRow = item ("Folder/other.zdrprog");
+    ASSERT_TRUE (fileRow.isInterestedInDragSource ({ juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 0, 2, 8 } }, nullptr, {} }));
+    EXPECT_FALSE (fileRow.isInterestedInDragSource ({ juce::Array<juce::var> { "PresetDataDragItem", juce::Array<juce::var> { 0 } }, nullptr, {} }));
+    fileRow.itemDropped ({ juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 0, 2, 8 } }, nullptr, {} }, 0);
+    EXPECT_EQ (questions, 0);
+    waitUntilRead();
+    EXPECT_EQ (namesBelow (item ("Folder")), juce::StringArray ({ "A1_Lead.zdrprog", "A3_....zdrprog", "B2_Bass.zdrprog", "other.zdrprog" }));
+
+    x47263_data::ProgramData read;
+    ASSERT_EQ (x47263_file::ProgramFileReader (&read).read (home / "Folder" / "A3_....zdrprog"), 0);
+    EXPECT_EQ (read.getName(), "../../evil/x") << "the program keeps its name; only the file name is cleaned";
+    EXPECT_FALSE (home.folder.getParentDirectory().getChildFile ("evil").exists());
+
+    // A clash: Keep Both takes the next free name, twice over.
+    library.getProgram (0) = named ("Lead");
+    tree->saveProgramsInto (home / "Folder", { 0 });
+    tree->saveProgramsInto (home / "Folder", { 0 });
+    EXPECT_EQ (questions, 2);
+    EXPECT_TRUE ((home / "Folder" / "A1_Lead 2.zdrprog").existsAsFile());
+    EXPECT_TRUE ((home / "Folder" / "A1_Lead 3.zdrprog").existsAsFile());
+
+    // Replace writes over it; Cancel leaves it alone and stops the drop.
+    library.getProgram (0) = named ("Lead");
+    library.getProgram (8) = named ("Changed");
+    answer = ReplaceAnswer::replace;
+    const auto before = bytesOf (home / "Folder" / "A1_Lead.zdrprog");
+    library.getProgram (0).getBinary()[40] ^= 1;
+    EXPECT_EQ (tree->saveProgramsInto (home / "Folder", { 0 }).size(), 1u);
+    EXPECT_NE (bytesOf (home / "Folder" / "A1_Lead.zdrprog"), before);
+
+    answer = ReplaceAnswer::cancel;
+    const auto kept = bytesOf (home / "Folder" / "A1_Lead.zdrprog");
+    EXPECT_TRUE (tree->saveProgramsInto (home / "Folder", { 0, 8 }).empty());
+    EXPECT_EQ (bytesOf (home / "Folder" / "A1_Lead.zdrprog"), kept);
+    EXPECT_FALSE ((home / "Folder" / "B2_Changed.zdrprog").exists()) << "Cancel ends the drop";
+}
+
+TEST_F (FileBrowserTest, AFailedSaveIsReportedAndEndsTheDrop)
+{
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    library.getProgram (0) = named ("One");
+    library.getProgram (1) = named ("Two");
+    showTree();
+
+    int dialogs = 0;
+    WhenDialogShows error ([&] (juce::DialogWindow& w) {
+        ++dialogs;
+        EXPECT_EQ (w.getName(), localised ("CommonErrorDialogTitle"));
+        w.exitModalState (0);
+    });
+
+    EXPECT_TRUE (tree->saveProgramsInto (home / "no such folder", { 0, 1 }).empty());
+    EXPECT_TRUE (error.hasRun());
+    EXPECT_EQ (dialogs, 1) << "one report, then the drop stops";
+}
+
+TEST_F (FileBrowserTest, ReturnOnAProgramFileLoadsItIntoTheFirstSelectedSlotAsOneStep)
+{
+    writeProgram (home / "lead.zdrprog", "Loaded Lead");
+    writeLibrary (home / "bank.zdrlib", { "Opened" });
+    showTree();
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+
+    item ("lead.zdrprog").setSelected (true, true);
+    EXPECT_TRUE (tree->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    testing_support::pumpMessages();
+    EXPECT_FALSE (undo->canUndo()) << "no slot selected: nothing loads";
+
+    ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 9, 2 });
+    EXPECT_TRUE (tree->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    testing_support::pumpMessages();
+    EXPECT_EQ (library.getProgram (9).getName(), "Loaded Lead");
+    EXPECT_NE (library.getProgram (2).getName(), "Loaded Lead");
+    undo->undo();
+    EXPECT_NE (library.getProgram (9).getName(), "Loaded Lead");
+    EXPECT_FALSE (undo->canUndo()) << "one step";
+
+    item ("bank.zdrlib").setSelected (true, true);
+    EXPECT_TRUE (tree->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (library.getProgram (0).getName(), "Opened");
+    EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), (home / "bank.zdrlib").getFullPathName());
+}
+
+TEST_F (FileBrowserTest, TheLeftPaneShowsTheHomeFolder)
+{
+    const auto homeFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    writeLibrary (homeFolder / "in-home.zdrlib", { "One" });
+    LeftPaneComponent pane;
+    auto& browser = pane.getFileTree();
+    EXPECT_EQ (browser.getName(), "Program File Browser");
+    EXPECT_EQ (browser.getContentsList().getDirectory(), homeFolder);
+    ASSERT_TRUE (eventually ([&] { return ! browser.isStillLoading(); }));
+    EXPECT_TRUE (namesBelow (*browser.getRootItem()).contains ("in-home.zdrlib")) << namesBelow (*browser.getRootItem()).joinIntoString (", ") << " in " << homeFolder.getFullPathName();
+    EXPECT_FALSE (namesBelow (*browser.getRootItem()).contains (".config")) << "hidden folders stay hidden";
+    (homeFolder / "in-home.zdrlib").deleteFile();
+}
