@@ -230,7 +230,8 @@ bool ProgramListComponent::isInterestedInDragSource (const juce::DragAndDropTarg
 {
     const auto kind = dragKindOf (details.description);
 
-    if (kind == noDrag)
+    // A preset file from the file browser carries its path, which names no preset program.
+    if (kind == noDrag || (kind == presetDataDrag && ui::presetCodesOf (ui::ProgramPaneDragItem (details.description, {})).empty()))
         return false;
 
     dragKind = kind;

@@ -345,7 +345,9 @@ TEST_F (DragAndDropTest, ForeignDescriptionsAreRefusedAndKeepTheLastKind)
     ASSERT_TRUE (table().isInterestedInDragSource ({ description (DragTypeName::presetData, { 1 }), nullptr, {} }));
     EXPECT_EQ (list().getDragKind(), ProgramListComponent::presetDataDrag);
 
-    for (const auto& foreign : { description ("FileListDragItem", { "/tmp/x" }), juce::var ("ProgramListDragItem"), juce::var (42), juce::var() })
+    // A preset file or a folder dragged from the file browser names no program to put in a slot.
+    for (const auto& foreign : { description ("FileListDragItem", { "/tmp/x" }), juce::var ("ProgramListDragItem"), juce::var (42), juce::var(),
+                                 description (DragTypeName::presetData, { "/home/u/a.zdrpreset" }), description ("", { "/home/u/Folder" }) })
     {
         const juce::DragAndDropTarget::SourceDetails details (foreign, nullptr, overRow (2));
         EXPECT_FALSE (table().isInterestedInDragSource (details));
@@ -419,7 +421,6 @@ TEST_F (DragAndDropTest, DropsThatChangeNothingLeaveNoUndoStep)
         { "nothing dragged", listDrag ({}), false, atGap (8) },
         { "slots that do not exist", description (DragTypeName::programList, { 14, -1, "3" }), false, atGap (8) },
         { "preset right of the columns", description (DragTypeName::presetData, { 0 }), false, { beyondColumns, overRow (8).y } },
-        { "a preset file's path", description (DragTypeName::presetData, { "/home/u/a.zdrpreset" }), false, overRow (8) },
     };
 
     for (const auto& c : cases)

@@ -15,6 +15,8 @@
 #include "ui/LeftPaneComponent.h"
 #include "ui/ModalDialogState.h"
 #include "ui/ProgramFileNaming.h"
+#include "ui/ProgramListComponent.h"
+#include "ui/RightPaneComponent.h"
 #include "ui/ProgramPaneDragItem.h"
 #include "ui/SelectedProgramStatus.h"
 
@@ -445,4 +447,63 @@ TEST_F (FileBrowserTest, TheLeftPaneShowsTheHomeFolder)
     EXPECT_TRUE (namesBelow (*browser.getRootItem()).contains ("in-home.zdrlib")) << namesBelow (*browser.getRootItem()).joinIntoString (", ") << " in " << homeFolder.getFullPathName();
     EXPECT_FALSE (namesBelow (*browser.getRootItem()).contains (".config")) << "hidden folders stay hidden";
     (homeFolder / "in-home.zdrlib").deleteFile();
+}
+
+TEST_F (FileBrowserTest, EveryRowDraggedOntoTheProgramListDoesWhatItsKindSays)
+{
+    writeLibrary (home / "bank.zdrlib", { "Bank 1", "Bank 2", "Bank 3" });
+    writeProgram (home / "lead.zdrprog", "File Lead");
+    (home / "set.zdrpreset").replaceWithText ("a preset file");
+    (home / "Folder").createDirectory();
+    showTree();
+
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    auto* undo = application::ApplicationUndoManager::getInstance();
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        library.getProgram (slot) = named ("Slot " + juce::String (slot));
+
+    RightPaneComponent pane;
+    pane.setBounds (0, 0, 900, 555);
+    auto& table = pane.getProgramList().getTable();
+    table.updateContent();
+    const auto overRow = [&] (int row) { return juce::Point<int> (40, table.getHeaderHeight() + row * table.getRowHeight() + table.getRowHeight() / 2); };
+
+    const auto dropOnto = [&] (const juce::var& description, int row) {
+        const juce::DragAndDropTarget::SourceDetails details (description, tree.get(), overRow (row));
+
+        if (! table.isInterestedInDragSource (details))
+            return false;
+
+        table.itemDragEnter (details);
+        table.itemDropped (details);
+        testing_support::pumpMessages();
+        return true;
+    };
+
+    // One program of the library file replaces the slot it lands on, as one step.
+    auto& bank = item ("bank.zdrlib");
+    bank.setOpen (true);
+    ASSERT_TRUE (dropOnto (bank.getSubItem (1)->getDragSourceDescription(), 2));
+    EXPECT_EQ (library.getProgram (2).getName(), "Bank 2");
+    EXPECT_EQ (library.getProgram (3).getName(), "Slot 3");
+    undo->undo();
+    EXPECT_EQ (library.getProgram (2).getName(), "Slot 2");
+    EXPECT_FALSE (undo->canUndo());
+
+    // A program file goes into the slot it lands on.
+    ASSERT_TRUE (dropOnto (item ("lead.zdrprog").getDragSourceDescription(), 5));
+    EXPECT_EQ (library.getProgram (5).getName(), "File Lead");
+
+    // Preset files and folders name no program for a slot: the list shows no interest.
+    EXPECT_FALSE (dropOnto (item ("set.zdrpreset").getDragSourceDescription(), 6));
+    EXPECT_FALSE (dropOnto (item ("Folder").getDragSourceDescription(), 6));
+    EXPECT_EQ (library.getProgram (6).getName(), "Slot 6");
+
+    // The library file replaces the whole library (nothing unsaved here, so no question).
+    application::DataEditStatus::getInstance()->setModified (false);
+    ASSERT_TRUE (dropOnto (bank.getDragSourceDescription(), 0));
+    EXPECT_EQ (library.getProgram (0).getName(), "Bank 1");
+    EXPECT_EQ (library.getProgram (2).getName(), "Bank 3");
+    EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), bank.getFile().getFullPathName());
 }
