@@ -171,8 +171,9 @@ std::vector<juce::File> CustomFileTreeComponent::saveProgramsInto (const juce::F
 //==============================================================================
 CustomFileListTreeItem* CustomFileTreeComponent::findDropTarget (int y) const
 {
+    // The folder row itself, or the folder that holds the file or program under the pointer.
     for (auto* hit = getItemAt (y); hit != nullptr; hit = hit->getParentItem())
-        if (auto* fileItem = dynamic_cast<CustomFileListTreeItem*> (hit))
+        if (auto* fileItem = dynamic_cast<CustomFileListTreeItem*> (hit); fileItem != nullptr && fileItem->isFolder())
             return fileItem;
 
     return dynamic_cast<CustomFileListTreeItem*> (getRootItem());
@@ -218,7 +219,7 @@ void CustomFileTreeComponent::paintOverChildren (juce::Graphics& g)
     if (dropTarget == nullptr)
         return;
 
-    // The row the programs would be saved beside, or the whole tree for the home folder.
+    // The folder the programs go into, with what it shows below it; the whole tree for the home folder.
     const auto area = dropTarget == getRootItem() ? getLocalBounds() : dropTarget->getItemPosition (true).withX (0).withWidth (getWidth());
     g.setColour (findColour (juce::TreeView::dragAndDropIndicatorColourId));
     g.drawRect (area, 2);

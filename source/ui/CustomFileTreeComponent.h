@@ -74,7 +74,8 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void paintOverChildren (juce::Graphics&) override;
 
-    /** The file row a drop at a y position (in the tree's coordinates) goes to. */
+    /** The folder row a drop at a y position (in the tree's coordinates) goes to: the row
+        itself, or the folder of the file or program under it; the root below the last row. */
     CustomFileListTreeItem* findDropTarget (int y) const;
 
 private:

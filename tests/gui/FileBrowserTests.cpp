@@ -11,6 +11,7 @@
 #include "ui/CustomFileListTreeDataItem.h"
 #include "ui/CustomFileListTreeItem.h"
 #include "ui/CustomFileTreeComponent.h"
+#include "ui/FileBrowserLookAndFeel.h"
 #include "ui/FontLibrary.h"
 #include "ui/LeftPaneComponent.h"
 #include "ui/ModalDialogState.h"
@@ -506,4 +507,68 @@ TEST_F (FileBrowserTest, EveryRowDraggedOntoTheProgramListDoesWhatItsKindSays)
     EXPECT_EQ (library.getProgram (0).getName(), "Bank 1");
     EXPECT_EQ (library.getProgram (2).getName(), "Bank 3");
     EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), bank.getFile().getFullPathName());
+}
+
+TEST_F (FileBrowserTest, RowsShowSizeAndDateColumnsOnlyWhereTheWidthAllows)
+{
+    writeProgram (home / "lead.zdrprog", "Lead");
+    showTree (600, 300);
+    x47263_ui::FileBrowserLookAndFeel lookAndFeel;
+    tree->setLookAndFeel (&lookAndFeel);
+    tree->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white);
+
+    const auto inkRightOf = [&] (int width, int from) {
+        juce::Image image (juce::Image::ARGB, width, 22, true);
+        {
+            juce::Graphics g (image);
+            item ("lead.zdrprog").paintItem (g, width, 22);
+        }
+
+        int ink = 0;
+        for (int x = from; x < width; ++x)
+            for (int y = 0; y < 22; ++y)
+                ink += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return ink;
+    };
+
+    // The name ends well before the middle; only the wide row draws the size and date there.
+    EXPECT_GT (inkRightOf (600, 300), 0);
+    EXPECT_EQ (inkRightOf (x47263_ui::FileBrowserLookAndFeel::widthForColumns - 1, 150), 0);
+    EXPECT_NE (x47263_ui::FileBrowserLookAndFeel::kindColour (home / "a.ZDRLIB"), x47263_ui::FileBrowserLookAndFeel::kindColour (home / "b.zdrprog"));
+    EXPECT_TRUE (x47263_ui::FileBrowserLookAndFeel::kindColour (home / "notes.txt").isTransparent());
+    tree->setLookAndFeel (nullptr);
+}
+
+TEST_F (FileBrowserTest, ADropGoesToTheFolderUnderThePointerWhetherOpenOrNot)
+{
+    writeProgram (home / "Open" / "inside.zdrprog", "Inside");
+    writeLibrary (home / "Open" / "bank.zdrlib", { "One" });
+    (home / "Closed").createDirectory();
+    x47263_data::DataCenter::getInstance()->getLibrary().getProgram (3) = named ("Dropped");
+    showTree();
+    item ("Open/bank.zdrlib").setOpen (true);
+    testing_support::pumpMessages(); // the tree lays its rows out on the message loop
+
+    const auto centreOf = [&] (juce::TreeViewItem& row) { return row.getItemPosition (true).getY() + 11; };
+    auto& open = item ("Open");
+    auto& closed = item ("Closed");
+    auto& bank = item ("Open/bank.zdrlib");
+
+    EXPECT_EQ (tree->findDropTarget (centreOf (open)), &open) << "an open folder takes the drop itself";
+    EXPECT_EQ (tree->findDropTarget (centreOf (item ("Open/inside.zdrprog"))), &open);
+    ASSERT_EQ (bank.getNumSubItems(), 1);
+    EXPECT_EQ (tree->findDropTarget (centreOf (*bank.getSubItem (0))), &open) << "a program row's library file's folder";
+    EXPECT_EQ (tree->findDropTarget (centreOf (closed)), &closed);
+    EXPECT_EQ (tree->findDropTarget (tree->getHeight() - 2), tree->getRootItem()) << "below the rows: the home folder";
+
+    const juce::var slots = juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 3 } };
+    EXPECT_TRUE (tree->isInterestedInDragSource ({ slots, nullptr, {} }));
+    EXPECT_FALSE (tree->isInterestedInDragSource ({ item ("Open/inside.zdrprog").getDragSourceDescription(), nullptr, {} }));
+
+    tree->itemDragEnter ({ slots, nullptr, { 40, centreOf (*bank.getSubItem (0)) } });
+    tree->itemDropped ({ slots, nullptr, { 40, centreOf (*bank.getSubItem (0)) } });
+    EXPECT_TRUE ((home / "Open" / "A4_Dropped.zdrprog").existsAsFile());
+
+    tree->itemDropped ({ slots, nullptr, { 40, centreOf (closed) } });
+    EXPECT_TRUE ((home / "Closed" / "A4_Dropped.zdrprog").existsAsFile());
 }
