@@ -20,7 +20,9 @@ CustomFileListTreeItem::CustomFileListTreeItem (CustomFileTreeComponent& treeCom
                                                 const juce::File& f, juce::TimeSliceThread& t)
     : file (f), owner (treeComponent), parentContentsList (parentList), indexInContentsList (index), thread (t)
 {
-    readEntry (parentList, index);
+    juce::DirectoryContentsList::FileInfo info;
+    const bool listed = parentList != nullptr && parentList->getFileInfo (index, info);
+    readEntry (parentList, index, listed ? &info : nullptr);
 }
 
 CustomFileListTreeItem::~CustomFileListTreeItem()
@@ -31,11 +33,36 @@ CustomFileListTreeItem::~CustomFileListTreeItem()
     removeSubContentsList();
 }
 
-void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int index)
+std::vector<juce::DirectoryContentsList::FileInfo> CustomFileListTreeItem::readEntries (const juce::DirectoryContentsList& list)
 {
-    juce::DirectoryContentsList::FileInfo info;
+    // The scanner inserts entries in sorted order while we read; it only ever adds, so an
+    // unchanged count means the copy is one consistent state of the list.
+    std::vector<juce::DirectoryContentsList::FileInfo> entries;
 
-    if (list == nullptr || ! list->getFileInfo (index, info))
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        const int count = list.getNumFiles();
+        entries.assign ((size_t) count, {});
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (! list.getFileInfo (i, entries[(size_t) i]))
+            {
+                entries.resize ((size_t) i);
+                break;
+            }
+        }
+
+        if (list.getNumFiles() == count)
+            break;
+    }
+
+    return entries;
+}
+
+void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int index, const juce::DirectoryContentsList::FileInfo* info)
+{
+    if (list == nullptr || info == nullptr)
     {
         // The root: a folder and nothing else.
         folder = true;
@@ -44,9 +71,9 @@ void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int i
 
     parentContentsList = list;
     indexInContentsList = index;
-    sizeText = juce::File::descriptionOfSizeInBytes (info.fileSize);
-    timeText = info.modificationTime.formatted ("%d %b '%y %H:%M");
-    folder = info.isDirectory;
+    sizeText = juce::File::descriptionOfSizeInBytes (info->fileSize);
+    timeText = info->modificationTime.formatted ("%d %b '%y %H:%M");
+    folder = info->isDirectory;
     libraryFile = nameContains (file, x47263_file::libraryFileExtension);
     programFile = nameContains (file, x47263_file::programFileExtension);
     presetFile = nameContains (file, x47263_file::presetFileExtension);
@@ -169,15 +196,12 @@ void CustomFileListTreeItem::rebuildItemsFromContentList()
         if (auto* item = dynamic_cast<CustomFileListTreeItem*> (getSubItem (i)))
             existing.insert (item->getFile().getFullPathName());
 
-    const int count = subContentsList->getNumFiles();
+    const auto entries = readEntries (*subContentsList);
     int position = 0;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < (int) entries.size(); ++i)
     {
-        const auto child = subContentsList->getFile (i);
-
-        if (child == juce::File())
-            continue;
+        const auto child = subContentsList->getDirectory().getChildFile (entries[(size_t) i].filename);
 
         if (existing.count (child.getFullPathName()) != 0)
         {
@@ -192,13 +216,15 @@ void CustomFileListTreeItem::rebuildItemsFromContentList()
 
             if (auto* item = dynamic_cast<CustomFileListTreeItem*> (getSubItem (position)))
             {
-                item->readEntry (subContentsList.get(), i);
+                item->readEntry (subContentsList.get(), i, &entries[(size_t) i]);
                 ++position;
                 continue;
             }
         }
 
-        addSubItem (new CustomFileListTreeItem (owner, subContentsList.get(), i, child, thread), position);
+        auto* item = new CustomFileListTreeItem (owner, nullptr, i, child, thread);
+        item->readEntry (subContentsList.get(), i, &entries[(size_t) i]);
+        addSubItem (item, position);
         ++position;
     }
 
@@ -303,7 +329,7 @@ void CustomFileListTreeItem::paintItem (juce::Graphics& g, int width, int height
 
     if (file != juce::File())
     {
-        updateIcon (true);
+        updateIconFromCache();
 
         if (icon.isNull())
             thread.addTimeSliceClient (this);
@@ -313,10 +339,8 @@ void CustomFileListTreeItem::paintItem (juce::Graphics& g, int width, int height
                                                indexInContentsList, owner);
 }
 
-void CustomFileListTreeItem::updateIcon (bool onlyFromCache)
+void CustomFileListTreeItem::updateIconFromCache()
 {
-    juce::ignoreUnused (onlyFromCache);
-
     if (! icon.isNull())
         return;
 
@@ -336,7 +360,7 @@ void CustomFileListTreeItem::updateIcon (bool onlyFromCache)
 
 int CustomFileListTreeItem::useTimeSlice()
 {
-    updateIcon (false);
+    updateIconFromCache();
     return -1;
 }
 

@@ -84,11 +84,12 @@ public:
     static juce::var makeDragDescription (const juce::File& file, bool isFolder);
 
 private:
-    void readEntry (juce::DirectoryContentsList* list, int index);
+    void readEntry (juce::DirectoryContentsList* list, int index, const juce::DirectoryContentsList::FileInfo* info);
+    static std::vector<juce::DirectoryContentsList::FileInfo> readEntries (const juce::DirectoryContentsList& list);
     void readPrograms();
     void addProgramItems();
     void removeSubContentsList();
-    void updateIcon (bool onlyFromCache);
+    void updateIconFromCache();
 
     const juce::File file;
     CustomFileTreeComponent& owner;

@@ -54,6 +54,7 @@ TEST (FontLibrary, ListFontsFollowTheRowHeight)
     auto* prefs = x47263_preferences::PreferencesData::getInstance();
     auto* fonts = FontLibrary::getInstance();
     fonts->registerNamedFonts();
+    const int rowHeightBefore = prefs->getInt ("ProgramListHeight", 25);
 
     for (const auto& [rowHeight, fontHeight] : { std::pair { 25, 15 }, { 27, 16 }, { 50, 30 }, { 17, 10 } })
     {
@@ -65,6 +66,10 @@ TEST (FontLibrary, ListFontsFollowTheRowHeight)
 
         EXPECT_FLOAT_EQ (fonts->getFont ("DialogText").getHeight(), 20) << "other fonts keep their height";
     }
+
+    // The tests after this one lay the table out with the row height they started with.
+    prefs->setInt ("ProgramListHeight", rowHeightBefore);
+    x47263_preferences::applyProgramListHeight();
 }
 
 TEST (FontLibrary, TypefaceChoice)
