@@ -17,11 +17,7 @@ namespace
 bool isOptionKeyDown() { return juce::ModifierKeys::getCurrentModifiers().isAltDown(); }
 
 // Descriptions come from other components; a path that is not absolute names no file.
-juce::File fileFromPath (const juce::var& path)
-{
-    const auto text = path.toString();
-    return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-}
+juce::File fileFromPath (const juce::String& path) { return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(); }
 } // namespace
 
 ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui::ProgramListControllerInterface& c)
@@ -321,7 +317,8 @@ void ProgramListComponent::dropProgramMove (const ui::ProgramPaneDragItem& item,
 
 void ProgramListComponent::dropLibraryFile (const ui::ProgramPaneDragItem& item)
 {
-    const auto file = fileFromPath (item.getItem (0));
+    const ui::TreeViewDragItem files (item.toVar(), ui::DragTypeName::treeViewFileItem);
+    const auto file = fileFromPath (files.getPath (0));
 
     if (file.hasFileExtension (x47263_file::libraryFileExtension))
         x47263_application::openLibraryFileChecked (file);
@@ -332,7 +329,9 @@ void ProgramListComponent::dropProgramFiles (const ui::ProgramPaneDragItem& item
     if (row < 0)
         return;
 
-    for (const auto& path : item.getItems())
+    const ui::TreeViewDragItem files (item.toVar(), ui::DragTypeName::treeViewProgram);
+
+    for (const auto& path : files.getPaths())
     {
         const auto file = fileFromPath (path);
 
