@@ -76,9 +76,10 @@ class FileBrowser(unittest.TestCase):
         subprocess.run([SAVE_TOOL, str(path), *names], check=True, timeout=60)
 
     def names(self, library):
-        result = subprocess.run([ZDRTOOL, "list", str(library)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        # Only standard output is the listing: a debug build also logs to standard error.
+        result = subprocess.run([ZDRTOOL, "list", str(library)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         return [line[6:24].strip() for line in result.stdout.splitlines()[1:]]
 
     def screenshot(self, name):
