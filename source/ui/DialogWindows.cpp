@@ -20,7 +20,17 @@ int runModalDialogTitled (juce::Component& content, const juce::String& title)
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
-    const auto result = options.runModal();
+
+    // The framework sizes the window for its own title bar and border before it switches to
+    // the native title bar, which needs neither: the window is sized again, or the content
+    // would be stretched by their 28 pixels.
+    const int width = content.getWidth(), height = content.getHeight();
+    std::unique_ptr<juce::DialogWindow> window (options.create());
+    window->setContentComponentSize (width, height);
+    window->centreAroundComponent (options.componentToCentreAround, window->getWidth(), window->getHeight());
+
+    const auto result = window->runModalLoop();
+    window.reset();
     repaintWindowsAfterDialog();
     return result;
 }
