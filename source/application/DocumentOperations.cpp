@@ -16,6 +16,7 @@
 #include "file/SysExFile.h"
 #include "ui/AlertDialogComponent.h"
 #include "ui/DialogWindows.h"
+#include "ui/FileChooserDialog.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
 
@@ -365,11 +366,7 @@ void setFilePicker (FilePicker picker) { filePicker() = picker != nullptr ? std:
 
 juce::File runSystemFileChooser (const FileChooserRequest& request)
 {
-    juce::FileChooser chooser (request.title, {}, request.patterns, true);
-
-    const bool chosen = request.mode == FileChooserRequest::Mode::save ? chooser.browseForFileToSave (true)
-                                                                        : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult() : juce::File();
+    return ui::runFileChooser (request.mode == FileChooserRequest::Mode::save, request.title, request.patterns);
 }
 
 juce::File chooseFile (const FileChooserRequest& request)

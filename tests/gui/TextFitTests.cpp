@@ -2,6 +2,7 @@
 // fonts the look and feel draws it in: nothing cut, squeezed, shortened or overlapping.
 #include "application/CTRVResource.h"
 #include "application/CurrentLanguageModel.h"
+#include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
 #include "menu/ApplicationMenuManager.h"
@@ -285,4 +286,62 @@ TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
 
         check.expectNone();
     }
+}
+
+// Where the desktop has no file dialog of its own, the framework's built-in one is used: in
+// Japanese, everything it says is Japanese (file and folder names aside).
+TEST (FrameworkTexts, BuiltInFileChooserIsJapanese)
+{
+    ScopedLanguage scoped ("ja_JP.UTF-8");
+    application::installJapaneseFrameworkTranslations();
+
+    juce::StringArray texts;
+    const auto collect = [&texts] (juce::Component& root, auto& self) -> void {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                // A picture button (the arrow up) shows no text, only its tooltip.
+                if (dynamic_cast<juce::DrawableButton*> (button) == nullptr)
+                    texts.add (button->getButtonText());
+
+                texts.add (button->getTooltip());
+            }
+            else if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && ! label->isEditable())
+                texts.add (label->getText());
+            else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            {
+                // The places to go: named ones ("Home folder") and the folders of the path.
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    if (! box->getItemText (i).startsWithChar ('/'))
+                        texts.add (box->getItemText (i));
+            }
+
+            self (*child, self);
+        }
+    };
+
+    for (int mode : { juce::FileBrowserComponent::openMode, juce::FileBrowserComponent::saveMode })
+    {
+        juce::WildcardFileFilter filter ("*.zdrlib", {}, {});
+        juce::FileBrowserComponent browser (mode | juce::FileBrowserComponent::canSelectFiles, {}, &filter, nullptr);
+        juce::FileChooserDialogBox box ("title", {}, browser, true, juce::Colours::black, nullptr);
+        collect (box, collect);
+    }
+
+    // The questions of the save chooser, as the framework builds them.
+    for (auto* question : { "File already exists", "There's already a file called: FLNM", "Are you sure you want to overwrite it?", "Overwrite" })
+        texts.add (TRANS (question));
+
+    texts.removeEmptyStrings();
+    ASSERT_GT (texts.size(), 6);
+
+    for (const auto& text : texts)
+    {
+        // Path names ("/") and the letters of "OK" and the placeholder FLNM may stay Latin.
+        const auto latin = text.removeCharacters ("/").replace ("OK", "").replace ("FLNM", "").containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        EXPECT_FALSE (latin) << text;
+    }
+
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
