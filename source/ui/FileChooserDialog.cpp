@@ -1,4 +1,5 @@
 #include "ui/FileChooserDialog.h"
+#include "application/CurrentLanguageModel.h"
 #include "ui/DefaultLookAndFeel.h"
 
 namespace ui
@@ -35,7 +36,12 @@ juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::
 
     box.setLookAndFeel (&lookAndFeel);
 
+    // The chooser's own question before a file is replaced is made with the default look and
+    // feel; it is this one while the chooser is open, with the typeface start-up chose.
+    lookAndFeel.setDefaultSansSerifTypefaceName (x47263_application::CurrentLanguageModel::getInstance()->defaultFontName);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     const bool chosen = box.show();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     box.setLookAndFeel (nullptr);
     return chosen ? browser.getSelectedFile (0) : juce::File();
 }
