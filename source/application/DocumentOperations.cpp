@@ -5,6 +5,7 @@
 #include "application/DataEditStatus.h"
 #include "application/LastSavedFileStatus.h"
 #include "application/ZundraLibrarianApplication.h"
+#include "midi/MidiDeviceManager.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/DataChangeBroadcaster.h"
@@ -15,6 +16,7 @@
 #include "file/SysExFile.h"
 #include "ui/AlertDialogComponent.h"
 #include "ui/DialogWindows.h"
+#include "ui/FileChooserDialog.h"
 #include "ui/ModalDialogState.h"
 #include "ui/SelectedProgramStatus.h"
 
@@ -339,13 +341,24 @@ void openCommandLineDocument (const CommandLineDocument& document)
     }
 }
 
-bool confirmQuit()
+bool tellWhenDeviceSearchRuns()
 {
-    // Asking about unsaved changes first would be pointless while a scan keeps the program open.
-    if (deviceScanInProgress)
+    if (! deviceScanInProgress)
         return false;
 
-    return confirmDiscardChanges() == 0 && ! deviceScanInProgress;
+    ui::showAlert (localised ("CommonApplicationName"), localised ("DeviceSearchRunningMessage"));
+    return true;
+}
+
+bool confirmQuit()
+{
+    // The search is checked first: asking about unsaved changes and then refusing anyway
+    // would throw the user's answer away.
+    if (tellWhenDeviceSearchRuns() || confirmDiscardChanges() != 0)
+        return false;
+
+    // An instrument plugged in while the question was open starts a search of its own.
+    return ! tellWhenDeviceSearchRuns();
 }
 
 //==============================================================================
@@ -353,11 +366,7 @@ void setFilePicker (FilePicker picker) { filePicker() = picker != nullptr ? std:
 
 juce::File runSystemFileChooser (const FileChooserRequest& request)
 {
-    juce::FileChooser chooser (request.title, {}, request.patterns, true);
-
-    const bool chosen = request.mode == FileChooserRequest::Mode::save ? chooser.browseForFileToSave (true)
-                                                                        : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult() : juce::File();
+    return ui::runFileChooser (request.mode == FileChooserRequest::Mode::save, request.title, request.patterns);
 }
 
 juce::File chooseFile (const FileChooserRequest& request)

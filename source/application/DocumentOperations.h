@@ -82,8 +82,12 @@ void showWriteError (int code);
 /** Opens the document a command line names (installed as the start-up process's opener). */
 void openCommandLineDocument (const CommandLineDocument& document);
 
-/** Whether a quit request may end the program: no device scan running and nothing unsaved
-    (or the user agreed to drop or saved it). */
+/** Quit, Exit and Init wait while a device search runs: when one runs, this tells the user so
+    (nothing is shown while another modal dialog is open) and returns true. */
+bool tellWhenDeviceSearchRuns();
+
+/** Whether a quit request may end the program: no device search running, then nothing unsaved
+    (or the user agreed to drop or saved it). The search is checked before anything is asked. */
 bool confirmQuit();
 
 //==============================================================================

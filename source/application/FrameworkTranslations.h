@@ -4,8 +4,8 @@
 
 namespace application
 {
-/** The framework's own texts (its text editor menus and alert buttons) in Japanese, in
-    the framework's translation-file form. */
+/** The framework's own texts in Japanese (its text editor menus, alert buttons and the
+    built-in file chooser with its questions), in the framework's translation-file form. */
 juce::String japaneseFrameworkTranslationText();
 
 /** Makes the framework use the Japanese texts. */

@@ -50,8 +50,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     showPresetWindow.setButtonText (localised ("PreferencesDialogShowPresetWindow"));
     showPresetWindow.setBounds (32, 256, 472, 24);
 
-    for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 80, 24) },
-                                       { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 80, 24) },
+    for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 86, 24) },
+                                       { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 86, 24) },
                                        { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 224, 160, 24) } })
     {
         label->setText (localised (key), juce::dontSendNotification);

@@ -35,8 +35,12 @@
 zundraLibrarianApplication::zundraLibrarianApplication()
 {
     startupProcess.documentOpener = x47263_application::openCommandLineDocument;
-    startupProcess.libraryReceiver = [] {
-        x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().invokeDirectly (x47263_menu::midiReceiveLibrary, false);
+    // A dialog open when the search ends (the note that Exit has to wait, say) would make the
+    // command do nothing; the reception follows once it is closed.
+    startupProcess.libraryReceiver = [this] {
+        startupReception.run ([] {
+            x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().invokeDirectly (x47263_menu::midiReceiveLibrary, false);
+        });
     };
 }
 

@@ -3,6 +3,7 @@
 #include "application/ApplicationInfo.h"
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
+#include "ui/ModalDialogState.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class zundraLibrarianApplication : public juce::JUCEApplication
@@ -36,5 +37,6 @@ private:
 
     x47263_application::ApplicationStartupProcess startupProcess;
     application::SingleInstanceChannel instanceChannel;
+    ui::RunWhenNoModalDialog startupReception;
     bool isSecondInstance = false;
 };

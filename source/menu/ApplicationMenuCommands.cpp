@@ -264,7 +264,7 @@ bool runFileExportSysEx()
 
 bool runFileExit()
 {
-    if (x47263_application::confirmDiscardChanges() != 0 || deviceScanInProgress)
+    if (! x47263_application::confirmQuit())
         return false;
 
     juce::JUCEApplicationBase::quit();
@@ -387,7 +387,7 @@ bool runOptionAbout()
 
 bool runOptionInit()
 {
-    if (x47263_application::confirmDiscardChanges() != 0 || deviceScanInProgress)
+    if (! x47263_application::confirmQuit())
         return false;
 
     // deleteRecursively removes symbolic links themselves and never follows them.

@@ -1,5 +1,4 @@
 #include "ui/DefaultLookAndFeel.h"
-#include "application/CurrentLanguageModel.h"
 #include "ui/FontLibrary.h"
 
 namespace x47263_ui
@@ -84,21 +83,16 @@ void DefaultLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int, int, boo
     g.fillAll (juce::Colour (menuBarColour));
 }
 
-int DefaultLookAndFeel::menuBarItemWidth (int itemIndex, bool japanese)
+int DefaultLookAndFeel::menuBarItemWidth (const juce::String& title)
 {
-    switch (itemIndex)
-    {
-        case 0: return japanese ? 60 : 40;
-        case 1: return 40;
-        case 2: return 80;
-        case 3: return 50;
-        default: return 40;
-    }
+    // Each title as wide as its text and the same room on either side, so the titles sit at
+    // even distances in every language.
+    return juce::roundToInt (std::ceil (namedFont ("PopupMenu").getStringWidthFloat (title))) + 2 * menuBarTitlePadding;
 }
 
-int DefaultLookAndFeel::getMenuBarItemWidth (juce::MenuBarComponent&, int itemIndex, const juce::String&)
+int DefaultLookAndFeel::getMenuBarItemWidth (juce::MenuBarComponent&, int, const juce::String& itemText)
 {
-    return menuBarItemWidth (itemIndex, x47263_application::CurrentLanguageModel::getInstance()->isJapanese());
+    return menuBarItemWidth (itemText);
 }
 
 int DefaultLookAndFeel::getDefaultMenuBarHeight() { return 20; }

@@ -28,7 +28,10 @@ public:
                           bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
     juce::Font getLabelFont (juce::Label&) override;
 
-    /** Width of a top-level menu title: fixed per menu, wider in Japanese for the File menu. */
-    static int menuBarItemWidth (int itemIndex, bool japanese);
+    /** Room on either side of a top-level menu title. */
+    static constexpr int menuBarTitlePadding = 10;
+
+    /** Width of a top-level menu title: its text in the menu font and the padding either side. */
+    static int menuBarItemWidth (const juce::String& title);
 };
 } // namespace x47263_ui

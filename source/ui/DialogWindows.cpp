@@ -4,23 +4,47 @@
 #include "ui/AlertDialogComponent.h"
 #include "ui/ModalDialogState.h"
 #include "ui/WriteWarningComponent.h"
+#include "ui/platform/X11WindowSizeHints.h"
 #include "ZundraImages.h"
 
 namespace ui
 {
 namespace
 {
+/** A dialog window with the native title bar from the start, so the framework's own title bar
+    and border never enter its size: the window is exactly its content. */
+class ModalDialogWindow : public juce::DialogWindow
+{
+public:
+    ModalDialogWindow (const juce::String& title, juce::Component& content, juce::Component* centreAround)
+        : juce::DialogWindow (title, juce::Colours::white, true, true,
+                              centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f)
+    {
+        setUsingNativeTitleBar (true);
+        setResizable (false, false);
+        setContentNonOwned (&content, true);
+        centreAroundComponent (centreAround, getWidth(), getHeight());
+    }
+
+    void closeButtonPressed() override { setVisible (false); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        juce::DialogWindow::paintOverChildren (g);
+        fixedSize.windowPainted (*this);
+    }
+
+private:
+    FixedWindowSize fixedSize;
+};
+
 int runModalDialogTitled (juce::Component& content, const juce::String& title)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&content);
-    options.dialogTitle = title;
-    options.dialogBackgroundColour = juce::Colours::white;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
-    const auto result = options.runModal();
+    int result = 0;
+    {
+        ModalDialogWindow window (title, content, juce::TopLevelWindow::getActiveTopLevelWindow());
+        result = window.runModalLoop();
+    }
     repaintWindowsAfterDialog();
     return result;
 }

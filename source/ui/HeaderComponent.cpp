@@ -23,6 +23,8 @@ constexpr ButtonLayout buttonLayouts[HeaderComponent::numButtons] = {
     { "RECEIVE ALL", 107, 16, x47263_menu::midiReceiveLibrary, 0xffffa07a, 0xff2200 },
 };
 
+constexpr float headerTextScale = 0.85f;
+
 juce::Image image (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 } // namespace
 
@@ -38,6 +40,8 @@ HeaderComponent::HeaderComponent()
     // whole where a CJK face's wider letters would shorten it.
     auto headerFont = ui::FontLibrary::getInstance()->getFont ("HeaderButton");
     headerFont.setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), false));
+    // Set a little narrower, so "RECEIVE ALL" keeps a margin inside the button's artwork.
+    headerFont.setHorizontalScale (headerTextScale);
 
     for (size_t i = 0; i < buttons.size(); ++i)
     {

@@ -63,6 +63,12 @@ void MainAppWindow::moved()
     lastKnownBounds = getBounds();
 }
 
+void MainAppWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren (g);
+    fixedSize.windowPainted (*this);
+}
+
 void MainAppWindow::closeButtonPressed()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())

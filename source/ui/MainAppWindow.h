@@ -3,6 +3,7 @@
 #include "application/DataEditStatus.h"
 #include "application/LastSavedFileStatus.h"
 #include "ui/DefaultLookAndFeel.h"
+#include "ui/platform/X11WindowSizeHints.h"
 
 /** The librarian's one document window: fixed size, its title following the library file
     and its modified state, its position remembered between runs. */
@@ -28,6 +29,7 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
     void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
@@ -35,6 +37,7 @@ public:
 private:
     juce::Rectangle<int> lastKnownBounds;
     x47263_ui::DefaultLookAndFeel lookAndFeel;
+    ui::FixedWindowSize fixedSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

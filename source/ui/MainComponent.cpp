@@ -9,7 +9,8 @@ MainComponent::MainComponent()
     programPane = std::make_unique<ProgramPaneComponent>();
     addAndMakeVisible (*programPane);
 
-    setSize (940, 530);
+    // The main window's fixed 485 pixels less its 20-pixel menu bar.
+    setSize (940, 465);
 }
 
 MainComponent::~MainComponent() = default;

@@ -29,23 +29,7 @@ MainAppWindow* MainWindowManager::createWindow()
         return window.get();
 
     window = std::make_unique<MainAppWindow>();
-    window->setContentOwned (new MainComponent(), true);
-
-    auto* preferences = x47263_preferences::PreferencesData::getInstance();
-    const int x = preferences->getInt ("MainWindowPositionX", -1);
-    const int y = preferences->getInt ("MainWindowPositionY", -1);
-    const int height = preferences->getInt ("MainWindowHeight", window->getHeight());
-
-    if (const auto placement = storedPlacement (x, y))
-    {
-        window->setResizeLimits (placement->getWidth(), placement->getHeight(), placement->getWidth(), placement->getHeight());
-        window->setBounds (*placement);
-        window->setLastKnownBounds (*placement);
-    }
-    else
-    {
-        window->centreWithSize (window->getWidth(), height);
-    }
+    window->setContentOwned (new MainComponent(), false);
 
     auto* menus = x47263_menu::ApplicationMenuManager::getInstance();
 
@@ -54,11 +38,26 @@ MainAppWindow* MainWindowManager::createWindow()
 
     window->addKeyListener (menus->getCommandManager().getKeyMappings());
 
+    // The one fixed size from the first frame on, with or without a stored position (a size
+    // stored by an older version is not used), and fixed before the window is shown so that
+    // a window manager never sees another.
+    constexpr int width = MainAppWindow::windowWidth, height = MainAppWindow::windowHeight;
+    window->setResizeLimits (width, height, width, height);
+
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+
+    if (const auto placement = storedPlacement (preferences->getInt ("MainWindowPositionX", -1),
+                                                preferences->getInt ("MainWindowPositionY", -1)))
+        window->setBounds (*placement);
+    else
+        window->centreWithSize (width, height);
+
+    window->setLastKnownBounds (window->getBounds());
+    window->setResizable (false, false);
     window->updateTitle();
     window->setUsingNativeTitleBar (true);
-    window->setVisible (true);
-    window->setResizable (false, false);
     window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
+    window->setVisible (true);
 
     TooltipWindowManager::getInstance()->createWindow();
 

@@ -2,6 +2,7 @@
 
 #include "application/ListenerHolder.h"
 #include "application/Singleton.h"
+#include <functional>
 #include <juce_events/juce_events.h>
 
 namespace ui
@@ -53,6 +54,54 @@ public:
 
 private:
     bool modalDialogOpen = false;
+};
+
+/** Runs an action now, or once no modal dialog is open any more: commands do nothing while
+    one is open, so work started by the program itself waits for the user's dialog to close. */
+class RunWhenNoModalDialog : private ModalDialogStateObserver
+{
+public:
+    RunWhenNoModalDialog() = default;
+
+    ~RunWhenNoModalDialog() override
+    {
+        if (auto* state = ModalDialogState::getExistingInstance())
+            state->removeListener (this);
+    }
+
+    /** Replaces an action that is still waiting. */
+    void run (std::function<void()> action)
+    {
+        auto* state = ModalDialogState::getInstance();
+        state->removeListener (this);
+        pending = nullptr;
+
+        if (! state->isModalDialogOpen())
+        {
+            action();
+            return;
+        }
+
+        pending = std::move (action);
+        state->addListener (this);
+    }
+
+    bool isWaiting() const noexcept { return pending != nullptr; }
+
+private:
+    void modalDialogStateChanged() override
+    {
+        auto* state = ModalDialogState::getInstance();
+
+        if (pending == nullptr || state->isModalDialogOpen())
+            return;
+
+        state->removeListener (this);
+        std::exchange (pending, nullptr)();
+    }
+
+    std::function<void()> pending;
+    JUCE_DECLARE_NON_COPYABLE (RunWhenNoModalDialog)
 };
 
 /** Brackets one modal dialog for the lifetime of the object. */

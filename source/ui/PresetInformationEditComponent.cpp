@@ -25,7 +25,10 @@ PresetInformationEditComponent::PresetInformationEditComponent()
     }
 
     labels.add (new juce::Label ({}, "version"))->setBounds (24, 224, 120, 24);
-    labels.add (new juce::Label ({}, "Program       1  ~"))->setBounds (24, 264, 96, 24);
+    // Up to the count box it introduces, so its "~" stands right before it in either typeface.
+    auto* programRange = labels.add (new juce::Label ({}, "Program       1  ~"));
+    programRange->setBounds (24, 264, 128, 24);
+    programRange->setBorderSize ({ 1, 5, 1, 2 });
 
     for (auto* label : labels)
     {

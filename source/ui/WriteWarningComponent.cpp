@@ -23,8 +23,9 @@ WriteWarningComponent::WriteWarningComponent()
 
     okButton.setButtonText (localised ("CommonOK"));
     cancelButton.setButtonText (localised ("CommonCancel"));
-    okButton.setBounds (368, 72, 72, 24);
-    cancelButton.setBounds (288, 72, 72, 24);
+    // Wide enough for "キャンセル"; the toggle ends before them.
+    okButton.setBounds (356, 72, 84, 24);
+    cancelButton.setBounds (264, 72, 84, 24);
 
     for (auto* button : { &okButton, &cancelButton })
     {
@@ -43,7 +44,7 @@ WriteWarningComponent::WriteWarningComponent()
     dontWarnToggle.setButtonText (localised ("WriteWarningDialogDontConfirmNext"));
     dontWarnToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xff808080));
     dontWarnToggle.setToggleState (false, juce::dontSendNotification);
-    dontWarnToggle.setBounds (16, 72, 256, 24);
+    dontWarnToggle.setBounds (16, 72, 240, 24);
     addAndMakeVisible (dontWarnToggle);
 
     setSize (455, 110);

@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
-"""The program starts, keeps to one instance, and leaves its preferences behind."""
+"""The program starts, keeps to one instance, leaves its preferences behind, and shows its main
+window at its one fixed size from the first frame on, with and without a window manager."""
+import pathlib
+import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 
 from apptest import Librarian
+from desktop import WindowManagerAtoms
+from instrument import wait_until
 
 EXECUTABLE = sys.argv.pop(1)
 
@@ -57,6 +65,104 @@ class ApplicationFrame(unittest.TestCase):
         self.assertIn('<autoreceive Value="0"/>', text)
         self.assertIn('<Unknown Value="kept"/>', text)
         self.assertEqual(text.count("AutoReceive"), 0, "a key found without case is not added again")
+
+
+WINDOW_SIZE = (940, 485)
+
+
+def window_state(window):
+    """(x, y, width, height) of the window's content and its size limits as the window manager
+    reads them ((min, max) or None), or None once the window is gone."""
+    info = subprocess.run(["xwininfo", "-id", window], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+    if info.returncode != 0 or hints.returncode != 0:
+        return None
+    value = {key: int(number) for key, number in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", info.stdout)}
+    limits = re.findall(r"program specified (?:minimum|maximum) size: (\d+) by (\d+)", hints.stdout)
+    return ((value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"]),
+            tuple((int(w), int(h)) for w, h in limits) or None)
+
+
+class MainWindowSize(unittest.TestCase):
+    """The window is watched from the moment it is mapped until the window manager is told its
+    size limits, the last step of start-up: every frame in between has the fixed size."""
+
+    def setUp(self):
+        self.app = None
+        self.folder = pathlib.Path(tempfile.mkdtemp(prefix="zundra-window-size-"))
+        # The display resets whenever its last client leaves, refusing connections meanwhile:
+        # one connection stays open for the whole test.
+        self.connection = wait_until(self.open_connection, 60, message="a connection to the display")
+        self.addCleanup(self.connection.close)
+
+    @staticmethod
+    def open_connection():
+        try:
+            return WindowManagerAtoms()
+        except AssertionError:
+            return None
+
+
+    def start_and_watch(self, home=None):
+        self.app = Librarian(EXECUTABLE, home=home)
+        self.addCleanup(self.app.kill)
+        self.app.start()
+        window = wait_until(lambda: self.visible_main_window(), 60, interval=0.01, message="the main window")
+        sizes = []
+
+        def settled():
+            state = window_state(window)
+            self.assertIsNotNone(state, "the main window went away")
+            sizes.append(state[0][2:])
+            return state if state[1] else None
+        bounds, limits = wait_until(settled, 60, interval=0.01, message="the window's size limits")
+        self.assertEqual(set(sizes), {WINDOW_SIZE}, f"sizes seen while the window came up: {sorted(set(sizes))}")
+        self.assertEqual(limits, (WINDOW_SIZE, WINDOW_SIZE), "the window manager may not resize it")
+        return window, bounds
+
+    def visible_main_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.process.pid),
+                                "--name", "^Zundra QX Librarian - "], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True).stdout.split()
+        if self.app.process.poll() is not None:
+            raise AssertionError(f"the program ended: {self.app.read_stderr()}")
+        return found[0] if found else None
+
+    def test_first_start_and_a_stored_position(self):
+        _, first = self.start_and_watch()
+        self.assertEqual(self.app.quit(), 0)
+
+        # The second start goes where the first one ended, at the same size.
+        _, second = self.start_and_watch(home=self.app.home)
+        self.assertEqual(second[:2], first[:2])
+        self.assertEqual(self.app.quit(), 0)
+
+    def test_under_a_window_manager(self):
+        log = open(self.folder / "openbox.log", "wb")
+        window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
+
+        def stop_window_manager():
+            window_manager.terminate()
+            window_manager.wait(timeout=30)
+        self.addCleanup(stop_window_manager)
+        def running():
+            if window_manager.poll() is not None:
+                raise AssertionError(f"openbox ended: {(self.folder / 'openbox.log').read_text(errors='replace')}")
+            return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], stdout=subprocess.PIPE,
+                                                 stderr=subprocess.DEVNULL, text=True).stdout
+        wait_until(running, 60, message="the window manager")
+
+        window, bounds = self.start_and_watch()
+        # A request for another size, as dragging the frame or maximising makes, is refused. The
+        # window manager handles requests in order: once the move that follows it shows, the
+        # resize request has been dealt with too.
+        subprocess.run(["xdotool", "windowsize", window, "1100", "700"], check=True)
+        subprocess.run(["xdotool", "windowmove", window, "20", "30"], check=True)
+        moved = wait_until(lambda: (window_state(window) or [None])[0] if (window_state(window) or [(bounds,)])[0][:2]
+                           != bounds[:2] else None, 60, message="the window to move")
+        self.assertEqual(moved[2:], WINDOW_SIZE)
+        self.assertEqual(self.app.quit(), 0)
 
 
 if __name__ == "__main__":

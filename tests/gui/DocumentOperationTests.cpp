@@ -909,21 +909,25 @@ TEST_F (DocumentOperationTest, CommandLineOpensTheFirstDocument)
 
 TEST_F (DocumentOperationTest, QuitRequest)
 {
+    // A running device search is told before anything is asked, so no answer is thrown away.
+    const auto searching = localised ("DeviceSearchRunningMessage");
+    const auto unsaved = localised ("FileDiscardCheckMessage");
+
     struct Case
     {
         const char* name;
         bool scanning, modified;
         std::vector<juce::String> answers;
         bool quits;
-        size_t dialogs;
+        std::vector<juce::String> messages;
     };
 
     const Case cases[] = {
-        { "nothing unsaved", false, false, {}, true, 0 },
-        { "unsaved, dropped", false, true, { "no" }, true, 1 },
-        { "unsaved, cancelled", false, true, { "cancel" }, false, 1 },
-        { "device scan running", true, true, {}, false, 0 },
-        { "device scan running, nothing unsaved", true, false, {}, false, 0 },
+        { "nothing unsaved", false, false, {}, true, {} },
+        { "unsaved, dropped", false, true, { "no" }, true, { unsaved } },
+        { "unsaved, cancelled", false, true, { "cancel" }, false, { unsaved } },
+        { "device scan running", true, true, { "ok" }, false, { searching } },
+        { "device scan running, nothing unsaved", true, false, { "ok" }, false, { searching } },
     };
 
     for (const auto& c : cases)
@@ -935,7 +939,11 @@ TEST_F (DocumentOperationTest, QuitRequest)
         DialogAnswers answers (c.answers);
         EXPECT_EQ (ops::confirmQuit(), c.quits);
         testing_support::pumpMessages (50);
-        EXPECT_EQ (answers.seen().size(), c.dialogs);
+
+        std::vector<juce::String> messages;
+        for (const auto& d : answers.seen())
+            messages.push_back (d.message);
+        EXPECT_EQ (messages, c.messages);
     }
 
     deviceScanInProgress = false;

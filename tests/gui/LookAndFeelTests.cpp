@@ -50,21 +50,21 @@ TEST_F (LookAndFeelTest, ColourTableOverridesOnlyItsOwnEntries)
 TEST_F (LookAndFeelTest, MenuBarMetricsAndDrawing)
 {
     using x47263_ui::DefaultLookAndFeel;
-    const int japanese[] = { 60, 40, 80, 50, 40 }, other[] = { 40, 40, 80, 50, 40 };
-
-    for (int i = 0; i < 5; ++i)
-    {
-        EXPECT_EQ (DefaultLookAndFeel::menuBarItemWidth (i, true), japanese[i]) << i;
-        EXPECT_EQ (DefaultLookAndFeel::menuBarItemWidth (i, false), other[i]) << i;
-    }
-
     DefaultLookAndFeel laf;
     juce::MenuBarComponent bar;
-    auto* language = x47263_application::CurrentLanguageModel::getInstance();
-    language->language = 1;
-    EXPECT_EQ (laf.getMenuBarItemWidth (bar, 0, "File"), 60);
-    language->language = 0;
-    EXPECT_EQ (laf.getMenuBarItemWidth (bar, 0, "File"), 40);
+    const auto font = ui::FontLibrary::getInstance()->getFont ("PopupMenu");
+
+    // A title's width follows its text, not its place in the bar (the spacing is checked with
+    // the real titles of both languages in TextFit).
+    for (const auto& title : { juce::String ("File"), juce::String ("Option"), juce::String ("MIDI"), juce::String::fromUTF8 ("ファイル") })
+    {
+        const int width = laf.getMenuBarItemWidth (bar, 0, title);
+        EXPECT_EQ (width, laf.getMenuBarItemWidth (bar, 3, title)) << title;
+        EXPECT_GE ((float) width, font.getStringWidthFloat (title) + 2.0f * DefaultLookAndFeel::menuBarTitlePadding) << title;
+        EXPECT_LT ((float) width, font.getStringWidthFloat (title) + 2.0f * DefaultLookAndFeel::menuBarTitlePadding + 1.0f) << title;
+    }
+
+    EXPECT_GT (laf.getMenuBarItemWidth (bar, 0, "Option"), laf.getMenuBarItemWidth (bar, 0, "File"));
     EXPECT_EQ (laf.getDefaultMenuBarHeight(), 20);
 
     for (const auto& [open, hovered, expected] : { std::tuple { true, false, 0xff333333u }, { false, true, 0xff222222u }, { false, false, 0xff222222u } })

@@ -55,7 +55,9 @@ struct OnJack : testing::Test
 
 struct ScanRecorder : midi::MidiDeviceManagerListener
 {
+    void deviceScanStarted() override { ++started; }
     void deviceScanCompleted() override { ++completed; }
+    int started = 0;
     int completed = 0;
 };
 } // namespace
@@ -103,6 +105,40 @@ TEST_F (OnJack, ScanWithOnlyDecoysFindsNothing)
 
     EXPECT_FALSE (manager->getScanner().isFound());
     EXPECT_FALSE (manager->connectPorts());
+    manager->removeListener (&recorder);
+}
+
+// While the instrument is missing, new MIDI ports start a search; our own search ports and
+// clients without MIDI ports (jack_lsp here) must not, or every search would start the next.
+TEST_F (OnJack, OnlyNewMidiPortsOfOthersStartASearch)
+{
+    ASSERT_NE (server.startEmulator ("Silent Box", { "--no-reply" }), nullptr);
+
+    auto manager = makeManager();
+    ScanRecorder recorder;
+    manager->addListener (&recorder);
+    manager->startDeviceScan();
+
+    while (recorder.completed == 0)
+        testing_support::pumpMessages (10);
+
+    ASSERT_FALSE (manager->getScanner().isFound());
+
+    for (int i = 0; i < 3; ++i)
+        PrivateJackServer::run ({ "jack_lsp" });
+
+    // Long past the settling time after which a change of the setup starts a search.
+    testing_support::pumpMessages (3 * midi::MidiDeviceManager::setupSettleMilliseconds
+                                   + midi::MidiDeviceManager::busyRetryMilliseconds + 1000);
+    EXPECT_EQ (recorder.started, 1) << "a search followed our own ports or a client without MIDI ports";
+
+    ASSERT_NE (server.startEmulator ("Late Box", { "--no-reply" }), nullptr);
+
+    for (int i = 0; i < 3000 && recorder.completed < 2; ++i)
+        testing_support::pumpMessages (10);
+
+    ASSERT_EQ (recorder.completed, 2) << "the new instrument's ports started no search";
+    EXPECT_EQ (recorder.started, 2) << "new MIDI ports start exactly one search";
     manager->removeListener (&recorder);
 }
 

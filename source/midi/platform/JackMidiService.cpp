@@ -4,6 +4,7 @@
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -80,7 +81,8 @@ public:
         jack_set_process_callback (client, processCallback, this);
         jack_set_port_registration_callback (client, portRegistrationCallback, this);
         jack_set_port_rename_callback (client, portRenameCallback, this);
-        jack_set_client_registration_callback (client, clientRegistrationCallback, this);
+        // Clients are not watched: one with MIDI ports announces each port, and one without
+        // (jack_lsp, an audio program) changes nothing here.
         jack_on_shutdown (client, shutdownCallback, this);
 
         worker = std::thread ([this] { runWorker(); });
@@ -472,13 +474,14 @@ private:
         auto* self = static_cast<JackClient*> (arg);
         auto* port = jack_port_by_id (self->client, id);
 
-        // Our own ports come and go with every scan; they are not endpoints.
-        if (port == nullptr || ! jack_port_is_mine (self->client, port))
+        // Our own ports come and go with every scan, and audio ports are no endpoints: neither
+        // may start a search (which would then run again at every such change).
+        if (port == nullptr
+            || (! jack_port_is_mine (self->client, port) && std::strcmp (jack_port_type (port), JACK_DEFAULT_MIDI_TYPE) == 0))
             self->noteSetupChange();
     }
 
     static void portRenameCallback (jack_port_id_t, const char*, const char*, void* arg) { static_cast<JackClient*> (arg)->noteSetupChange(); }
-    static void clientRegistrationCallback (const char*, int, void* arg) { static_cast<JackClient*> (arg)->noteSetupChange(); }
 
     static void shutdownCallback (void* arg)
     {

@@ -1,0 +1,347 @@
+// Every text of the windows and dialogs fits its place, in both languages, measured with the
+// fonts the look and feel draws it in: nothing cut, squeezed, shortened or overlapping.
+#include "application/CTRVResource.h"
+#include "application/CurrentLanguageModel.h"
+#include "application/FrameworkTranslations.h"
+#include "application/PreferencesEditComponent.h"
+#include "application/ZundraLibrarianApplication.h"
+#include "menu/ApplicationMenuManager.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestSupport.h"
+#include "ui/AboutComponent.h"
+#include "ui/AlertDialogComponent.h"
+#include "ui/DefaultLookAndFeel.h"
+#include "ui/FontLibrary.h"
+#include "ui/HeaderComponent.h"
+#include "ui/ImageTextButton.h"
+#include "ui/PresetInformationEditComponent.h"
+#include "ui/RightPaneComponent.h"
+#include "ui/WriteWarningComponent.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+using testing_support::findChild;
+
+namespace
+{
+/** Inside its artwork, a header button's text keeps this far from either edge. */
+constexpr float headerButtonMargin = 7.0f;
+
+/** The language of the texts and fonts, switched as start-up chooses it; the process's own
+    language is put back afterwards. */
+class ScopedLanguage
+{
+public:
+    explicit ScopedLanguage (const char* locale)
+    {
+        if (const char* lang = std::getenv ("LANG"))
+            savedLang = lang;
+
+        apply (locale);
+    }
+
+    ~ScopedLanguage() { apply (savedLang.isEmpty() ? nullptr : savedLang.toRawUTF8()); }
+
+private:
+    static void apply (const char* locale)
+    {
+        ::unsetenv ("LC_ALL");
+        ::unsetenv ("LC_MESSAGES");
+
+        if (locale != nullptr)
+            ::setenv ("LANG", locale, 1);
+        else
+            ::unsetenv ("LANG");
+
+        // The table, the language and the named fonts are made again, as at start-up.
+        delete CTRVResource::getExistingInstance();
+        delete ui::FontLibrary::getExistingInstance();
+        zundraLibrarianApplication::prepareLanguageAndFonts();
+        ui::FontLibrary::getInstance()->registerNamedFonts();
+        CTRVResource::getInstance();
+    }
+
+    juce::String savedLang;
+};
+
+float widthOf (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getRight();
+}
+
+/** Lines the text takes when wrapped at spaces to a width; a word wider than the width makes
+    the answer "does not fit" (-1), as the framework would squeeze or shorten it. */
+int linesWhenWrapped (const juce::Font& font, const juce::String& text, float width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText (font, text, 0.0f, 0.0f, width, juce::Justification::left);
+
+    if (glyphs.getNumGlyphs() == 0)
+        return 0;
+
+    if (glyphs.getBoundingBox (0, -1, true).getRight() > width + 0.5f)
+        return -1;
+
+    juce::SortedSet<int> baselines;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        baselines.add (juce::roundToInt (glyphs.getGlyph (i).getBaselineY()));
+
+    return baselines.size();
+}
+
+struct Misfit
+{
+    juce::String where, text;
+};
+
+class FitChecker
+{
+public:
+    explicit FitChecker (juce::String languageName) : language (std::move (languageName)) {}
+
+    void singleLine (const juce::String& where, const juce::Font& font, const juce::String& text, float available)
+    {
+        ++checked;
+        if (text.isNotEmpty() && widthOf (font, text) > available)
+            misfits.push_back ({ where, text + " (" + juce::String (widthOf (font, text), 1) + " > " + juce::String (available, 1) + ")" });
+    }
+
+    void wrapped (const juce::String& where, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area, int maximumLines)
+    {
+        ++checked;
+        const int lines = linesWhenWrapped (font, text, (float) area.getWidth());
+        const int room = juce::jmin (maximumLines, juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())));
+
+        if (lines < 0 || lines > room)
+            misfits.push_back ({ where, text + " (" + juce::String (lines) + " lines, room for " + juce::String (room) + ")" });
+    }
+
+    /** Every label, button and toggle inside a component, as its look and feel draws them; and
+        no two of its widgets overlap (a frame around others does not count). */
+    void allWidgets (juce::Component& root, const juce::String& rootName)
+    {
+        juce::Array<juce::Component*> widgets;
+        for (auto* child : root.getChildren())
+            if (child->isVisible() && dynamic_cast<juce::GroupComponent*> (child) == nullptr)
+                widgets.add (child);
+
+        for (int i = 0; i < widgets.size(); ++i)
+            for (int j = i + 1; j < widgets.size(); ++j)
+            {
+                ++checked;
+                if (widgets[i]->getBounds().intersects (widgets[j]->getBounds()))
+                    misfits.push_back ({ rootName, widgets[i]->getName() + " overlaps " + widgets[j]->getName() + " "
+                                                       + widgets[i]->getBounds().toString() + " / " + widgets[j]->getBounds().toString() });
+            }
+
+        for (auto* child : root.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+
+            const auto where = rootName + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()));
+            auto& lookAndFeel = child->getLookAndFeel();
+
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
+                const auto font = lookAndFeel.getLabelFont (*label);
+                wrapped (where, font, label->getText(), lookAndFeel.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds()), 1000);
+            }
+            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
+            {
+                // The framework's toggle: a tick box of 1.1 times the text height, 5 pixels, the text.
+                const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
+                singleLine (where, juce::Font (fontSize), toggle->getButtonText(),
+                            (float) toggle->getWidth() - (float) juce::roundToInt (fontSize * 1.1f) - 5.0f - 2.0f);
+            }
+            else if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            {
+                // The framework's text button: indents that grow with the corner size.
+                const auto font = lookAndFeel.getTextButtonFont (*button, button->getHeight());
+                const int cornerSize = juce::jmin (button->getHeight(), button->getWidth()) / 2;
+                const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+                const int left = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnLeft() ? 4 : 2));
+                const int right = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnRight() ? 4 : 2));
+                singleLine (where, font, button->getButtonText(), (float) (button->getWidth() - left - right));
+            }
+            else if (auto* imageText = dynamic_cast<ui::ImageTextButton*> (child))
+            {
+                singleLine (where, imageText->getTextFont(), imageText->getButtonText(), (float) imageText->getWidth() - 2.0f * headerButtonMargin);
+            }
+            else if (auto* group = dynamic_cast<juce::GroupComponent*> (child))
+            {
+                // Its title sits in the frame's top edge between two short stretches of the line.
+                singleLine (where, juce::Font ((float) juce::jmin (15, group->getHeight() / 2)), group->getText(), (float) group->getWidth() - 30.0f);
+            }
+
+            allWidgets (*child, where);
+        }
+    }
+
+    void expectNone()
+    {
+        EXPECT_GT (checked, 0);
+        for (const auto& m : misfits)
+            ADD_FAILURE() << language << ": " << m.where << ": \"" << m.text << "\"";
+    }
+
+    int checked = 0;
+
+private:
+    juce::String language;
+    std::vector<Misfit> misfits;
+};
+
+struct LanguageCase
+{
+    const char* name;
+    const char* locale;
+};
+
+const LanguageCase languages[] = { { "English", "en_US.UTF-8" }, { "Japanese", "ja_JP.UTF-8" } };
+} // namespace
+
+TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
+{
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.name);
+        ScopedLanguage scoped (language.locale);
+        ASSERT_EQ (x47263_application::CurrentLanguageModel::getInstance()->isJapanese(), juce::String (language.name) == "Japanese");
+        FitChecker check (language.name);
+
+        HeaderComponent header;
+        header.setBounds (0, 0, 940, 85);
+        check.allWidgets (header, "header");
+
+        // The connection state beside the buttons, in each of its states: a dot and the text on
+        // a dark label of their own.
+        if (auto* status = findChild<juce::Component> (header, "ConnectionStatus"))
+            for (auto* key : { "ConnectionStateConnected", "ConnectionStateSearching", "ConnectionStateNotConnected" })
+                check.singleLine ("header/connection state", ui::FontLibrary::getInstance()->getDefaultFont().withHeight (13.0f),
+                                  localised (key), (float) status->getWidth() - 8.0f - 3.0f * 8.0f);
+
+        for (int kind : { AlertDialogComponent::messageOnly, AlertDialogComponent::okCancel, AlertDialogComponent::yesNoCancel })
+        {
+            AlertDialogComponent alert (kind, localised ("FileDiscardCheckMessage"));
+            check.allWidgets (alert, "alert " + juce::String (kind));
+        }
+
+        for (auto* choice : { "SysExExportSelectedButton", "SysExExportProgramButton" })
+        {
+            AlertDialogComponent question (AlertDialogComponent::yesNoCancel, localised ("SysExExportSelectedQuestion"));
+            question.setChoiceTexts (localised ("SysExExportLibraryButton"), localised (choice));
+            check.allWidgets (question, "sysex export question");
+        }
+
+        WriteWarningComponent writeWarning;
+        check.allWidgets (writeWarning, "write warning");
+
+        PreferencesEditComponent preferences ({ "Zundra QX - midi_out" }, { "Zundra QX - midi_in" });
+        check.allWidgets (preferences, "preferences");
+
+        PresetInformationEditComponent presetInformation;
+        check.allWidgets (presetInformation, "preset information");
+
+        AboutComponent about;
+        check.allWidgets (about, "about");
+
+        // The menu bar: each title in its own width, the same room on either side of every one.
+        {
+            x47263_ui::DefaultLookAndFeel lookAndFeel;
+            juce::MenuBarComponent bar;
+            const auto font = ui::FontLibrary::getInstance()->getFont ("PopupMenu");
+            const auto names = x47263_menu::ApplicationMenuManager::getInstance()->getMenuBarNames();
+            juce::Array<int> rooms;
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                const int width = lookAndFeel.getMenuBarItemWidth (bar, i, names[i]);
+                check.singleLine ("menu bar/" + names[i], font, names[i], (float) width - 16.0f);
+                rooms.add (juce::roundToInt ((float) width - widthOf (font, names[i])));
+            }
+
+            for (auto room : rooms)
+                EXPECT_NEAR (room, rooms.getFirst(), 1) << "menu titles are evenly spaced";
+        }
+
+        // The program table's column titles.
+        {
+            RightPaneComponent pane;
+            pane.setBounds (0, 0, 659, 400);
+            if (auto* table = findChild<juce::TableHeaderComponent> (pane, {}))
+            {
+                for (int i = 0; i < table->getNumColumns (true); ++i)
+                {
+                    const int id = table->getColumnIdOfIndex (i, true);
+                    // As the framework draws a column title: half the header's height, bold, 4 pixels in.
+                    check.singleLine ("program table/" + table->getColumnName (id), juce::Font ((float) table->getHeight() * 0.5f, juce::Font::bold),
+                                      table->getColumnName (id), (float) table->getColumnWidth (id) - 8.0f);
+                }
+            }
+        }
+
+        check.expectNone();
+    }
+}
+
+// Where the desktop has no file dialog of its own, the framework's built-in one is used: in
+// Japanese, everything it says is Japanese (file and folder names aside).
+TEST (FrameworkTexts, BuiltInFileChooserIsJapanese)
+{
+    ScopedLanguage scoped ("ja_JP.UTF-8");
+    application::installJapaneseFrameworkTranslations();
+
+    juce::StringArray texts;
+    const auto collect = [&texts] (juce::Component& root, auto& self) -> void {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
+                // A picture button (the arrow up) shows no text, only its tooltip.
+                if (dynamic_cast<juce::DrawableButton*> (button) == nullptr)
+                    texts.add (button->getButtonText());
+
+                texts.add (button->getTooltip());
+            }
+            else if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && ! label->isEditable())
+                texts.add (label->getText());
+            else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            {
+                // The places to go: named ones ("Home folder") and the folders of the path.
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    if (! box->getItemText (i).startsWithChar ('/'))
+                        texts.add (box->getItemText (i));
+            }
+
+            self (*child, self);
+        }
+    };
+
+    for (int mode : { juce::FileBrowserComponent::openMode, juce::FileBrowserComponent::saveMode })
+    {
+        juce::WildcardFileFilter filter ("*.zdrlib", {}, {});
+        juce::FileBrowserComponent browser (mode | juce::FileBrowserComponent::canSelectFiles, {}, &filter, nullptr);
+        juce::FileChooserDialogBox box ("title", {}, browser, true, juce::Colours::black, nullptr);
+        collect (box, collect);
+    }
+
+    // The questions of the save chooser, as the framework builds them.
+    for (auto* question : { "File already exists", "There's already a file called: FLNM", "Are you sure you want to overwrite it?", "Overwrite" })
+        texts.add (TRANS (question));
+
+    texts.removeEmptyStrings();
+    ASSERT_GT (texts.size(), 6);
+
+    for (const auto& text : texts)
+    {
+        // Path names ("/") and the letters of "OK" and the placeholder FLNM may stay Latin.
+        const auto latin = text.removeCharacters ("/").replace ("OK", "").replace ("FLNM", "").containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        EXPECT_FALSE (latin) << text;
+    }
+
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+}
