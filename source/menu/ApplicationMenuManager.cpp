@@ -42,7 +42,9 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
             std::vector<int> items { fileNew, fileOpen, fileSave, fileSaveAs, 0, fileLoadProgram, fileSaveProgram, 0,
                                      fileImportSysEx, fileExportSysEx, 0 };
             if (developerMode)
-                items.push_back (fileSavePreset);
+                items.insert (items.end(), { fileSavePreset, 0 });
+            // No application menu here as on a Mac: Exit ends the File menu, as Linux users expect.
+            items.push_back (fileExit);
             return items;
         }
         case 1: return { editUndo, editRedo, 0, editCut, editCopy, editPaste, editClear };

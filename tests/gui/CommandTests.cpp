@@ -154,7 +154,7 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
 
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
                                                                          id (fileLoadProgram), id (fileSaveProgram), sep,
-                                                                         id (fileImportSysEx), id (fileExportSysEx), sep })
+                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","),
                (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep, id (optionInit) }).joinIntoString (","))
@@ -163,7 +163,8 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
     modes->developerMode = modes->debugMode = true;
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
                                                                          id (fileLoadProgram), id (fileSaveProgram), sep,
-                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileSavePreset) })
+                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileSavePreset), sep,
+                                                                         id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
                                                                          id (optionInit), sep, id (openDebugWindow),
