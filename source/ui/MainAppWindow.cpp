@@ -4,9 +4,11 @@
 #include "ui/TooltipWindowManager.h"
 
 MainAppWindow::MainAppWindow()
-    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111), juce::DocumentWindow::allButtons, false)
 {
     // Native from the start, so the content gets the whole 940 pixels and no border is added.
+    // The window goes on the desktop only once it has its size: changing the title bar or the
+    // resizability of a window already there recreates it and maps it at once, at 128 x 128.
     setUsingNativeTitleBar (true);
     setLookAndFeel (&lookAndFeel);
 }

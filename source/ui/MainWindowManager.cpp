@@ -56,6 +56,7 @@ MainAppWindow* MainWindowManager::createWindow()
     window->setResizable (false, false);
     window->updateTitle();
     window->setUsingNativeTitleBar (true);
+    window->addToDesktop();
     window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
     window->setVisible (true);
 
