@@ -6,6 +6,7 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "file/ProgramFiles.h"
+#include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
 #include "ui/CustomFileListTreeItem.h"
 #include "ui/FontLibrary.h"
@@ -23,71 +24,9 @@ namespace
 constexpr int numFolders = 200;
 constexpr int filesPerFolder = 50;
 
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-struct Figures
-{
-    std::vector<double> values;
-
-    void print (const char* what) const
-    {
-        if (values.empty())
-            return;
-
-        auto sorted = values;
-        std::sort (sorted.begin(), sorted.end());
-        const auto mean = std::accumulate (sorted.begin(), sorted.end(), 0.0) / (double) sorted.size();
-        std::printf ("%-50s n=%-6zu median %7.2f ms  mean %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, sorted.size(),
-                     sorted[sorted.size() / 2], mean, sorted[std::min (sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
-        std::fflush (stdout);
-    }
-};
-
-/** Ticks every millisecond on the message thread; a long gap between two ticks is time the
-    thread spent on something else. Each tick runs one step and paints what is pending. */
-class Heartbeat : private juce::Timer
-{
-public:
-    std::function<bool()> step; ///< false once there is nothing more to wait for
-    juce::ComponentPeer* peer = nullptr;
-    Figures gaps;
-
-    double run()
-    {
-        const auto start = now();
-        last = 0;
-        finished = false;
-        startTimer (1);
-
-        while (! finished)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-        return now() - start;
-    }
-
-private:
-    void timerCallback() override
-    {
-        const auto t = now();
-
-        if (last > 0)
-            gaps.values.push_back (t - last);
-
-        if (peer != nullptr)
-            peer->performAnyPendingRepaintsNow();
-
-        if (! step())
-        {
-            stopTimer();
-            finished = true;
-        }
-
-        last = now();
-    }
-
-    double last = 0;
-    bool finished = false;
-};
+using bench::Figures;
+using bench::Heartbeat;
+using bench::now;
 
 void makeHome (const juce::File& home, const juce::File& library)
 {

@@ -9,6 +9,7 @@
 #include "data/DataCenter.h"
 #include "ui/FontLibrary.h"
 #include "ui/PresetListComponent.h"
+#include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
 
 #include <algorithm>
@@ -21,61 +22,9 @@ namespace
 {
 constexpr int numPresets = 64;
 
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-struct Figures
-{
-    std::vector<double> values;
-
-    void print (const char* what) const
-    {
-        auto sorted = values;
-        std::sort (sorted.begin(), sorted.end());
-        const auto mean = std::accumulate (sorted.begin(), sorted.end(), 0.0) / (double) sorted.size();
-        std::printf ("%-52s n=%-6zu median %7.2f ms  mean %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, sorted.size(),
-                     sorted[sorted.size() / 2], mean, sorted[std::min (sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
-        std::fflush (stdout);
-    }
-};
-
-/** Ticks every millisecond on the message thread; a long gap between two ticks is time the
-    thread spent on something else (layout, painting). Each tick may also do one step of work. */
-class Heartbeat : private juce::Timer
-{
-public:
-    std::function<bool()> step; ///< returns false when there is nothing more to do
-    Figures gaps;
-
-    void run()
-    {
-        last = 0;
-        finished = false;
-        startTimer (1);
-
-        while (! finished)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-private:
-    void timerCallback() override
-    {
-        const auto t = now();
-
-        if (last > 0)
-            gaps.values.push_back (t - last);
-
-        if (! step())
-        {
-            stopTimer();
-            finished = true;
-        }
-
-        last = now();
-    }
-
-    double last = 0;
-    bool finished = false;
-};
+using bench::Figures;
+using bench::Heartbeat;
+using bench::now;
 
 void fillPresets()
 {
