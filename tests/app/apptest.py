@@ -28,6 +28,14 @@ class Librarian:
     def preferences_folder(self):
         return self.home / ".config" / "VEXA Zundra QX Librarian"
 
+    def without_reception_at_startup(self):
+        """No instrument here: switches off the reception at start-up, whose failure would wait
+        for an OK."""
+        self.preferences_folder.mkdir(parents=True, exist_ok=True)
+        (self.preferences_folder / "PreferencesData.xml").write_text(
+            '<PreferencesData><AutoReceive Value="0"/></PreferencesData>')
+        return self.preferences_folder
+
     def start(self):
         self.stdout = open(self.home / "stdout.log", "wb")
         self.stderr = open(self.home / "stderr.log", "wb")

@@ -57,9 +57,7 @@ class DesktopFileDialogs(unittest.TestCase):
         (self.folder / "home").mkdir(exist_ok=True)
         self.app = Librarian(EXECUTABLE, home=self.folder / "home", env=environment)
         self.addCleanup(self.app.kill)
-        # No instrument here: no reception at start-up, whose failure would wait for an OK.
-        self.app.preferences_folder.mkdir(parents=True, exist_ok=True)
-        (self.app.preferences_folder / "PreferencesData.xml").write_text('<PreferencesData><AutoReceive Value="0"/></PreferencesData>')
+        self.app.without_reception_at_startup()
         self.app.start()
         self.desktop = Desktop(self.app, self.folder / "screenshots")
         return self.desktop.wait_for_window("Zundra QX Librarian - ", exact=False)

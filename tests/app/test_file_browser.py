@@ -48,10 +48,7 @@ class FileBrowser(unittest.TestCase):
     def setUp(self):
         self.app = Librarian(EXECUTABLE)
         self.addCleanup(self.app.kill)
-        folder = self.app.preferences_folder
-        folder.mkdir(parents=True, exist_ok=True)
-        # No instrument here: no reception at start-up.
-        (folder / "PreferencesData.xml").write_text('<PreferencesData><AutoReceive Value="0"/></PreferencesData>')
+        self.app.without_reception_at_startup()
         self.banks = self.app.home / "Banks"
         self.saved = self.app.home / "Saved"
         self.banks.mkdir()

@@ -34,10 +34,8 @@ class ReplaceQuestion(unittest.TestCase):
     def setUp(self):
         self.app = Librarian(EXECUTABLE)
         self.addCleanup(self.app.kill)
-        folder = self.app.preferences_folder
-        folder.mkdir(parents=True, exist_ok=True)
-        # No instrument here: no reception at start-up. Developer mode shows Save Preset.
-        (folder / "PreferencesData.xml").write_text('<PreferencesData><AutoReceive Value="0"/></PreferencesData>')
+        folder = self.app.without_reception_at_startup()
+        # Developer mode shows Save Preset.
         (folder / "DeveloperMode_47263.txt").write_text("")
         self.documents = self.app.home / "Documents"
         self.documents.mkdir()
