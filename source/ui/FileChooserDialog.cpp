@@ -6,6 +6,28 @@ namespace ui
 {
 namespace
 {
+// Where the file last chosen in the built-in chooser lay, for this run: the next one opens there,
+// and the first in the home folder rather than wherever the program happened to be started from,
+// as the desktop's own dialogs do.
+juce::File& lastFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+juce::File startingFolder()
+{
+    return lastFolder().isDirectory() ? lastFolder() : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File remembered (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        lastFolder() = chosen.getParentDirectory();
+
+    return chosen;
+}
+
 juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::String& patterns)
 {
     const int flags = juce::FileBrowserComponent::canSelectFiles
@@ -14,7 +36,7 @@ juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::
 
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     juce::WildcardFileFilter filter (patterns, {}, {});
-    juce::FileBrowserComponent browser (flags, {}, &filter, nullptr);
+    juce::FileBrowserComponent browser (flags, startingFolder(), &filter, nullptr);
     juce::FileChooserDialogBox box (title, {}, browser, save, juce::Colour (0xff333333), nullptr);
 
     // The dark scheme of the program's dialogs, down to the file list and the path box (the
@@ -50,8 +72,10 @@ juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::
 juce::File runFileChooser (bool save, const juce::String& title, const juce::String& patterns)
 {
     if (! juce::FileChooser::isPlatformDialogAvailable())
-        return runBuiltInChooser (save, title, patterns);
+        return remembered (runBuiltInChooser (save, title, patterns));
 
+    // No starting file: given a folder, the framework would hand zenity the folder's name as the
+    // file to select; without one, zenity and kdialog open in the home folder.
     juce::FileChooser chooser (title, {}, patterns, true);
     const bool chosen = save ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
     return chosen ? chooser.getResult() : juce::File();

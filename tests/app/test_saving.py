@@ -152,6 +152,23 @@ class ReplaceQuestion(unittest.TestCase):
         self.assertIn("Kind:      preset file", info.stdout)
         self.assertEqual(sorted(p.name for p in self.documents.iterdir()), ["Set.zdrpreset"])
 
+    def test_the_chooser_opens_in_the_home_folder_then_where_the_last_file_went(self):
+        # A bare name is saved in the folder the chooser shows: first the home folder, not the
+        # folder the program was started from; later the folder of the last file chosen.
+        self.desktop.key(self.window, "ctrl+shift+s")
+        self.choose_file("Save Library", "First")
+        self.desktop.wait_for_title(self.window, "Zundra QX Librarian - First.zdrlib")
+        self.assertTrue((self.app.home / "First.zdrlib").is_file())
+
+        self.desktop.key(self.window, "ctrl+shift+s")
+        self.choose_file("Save Library", self.documents / "Second")
+        self.desktop.wait_for_title(self.window, "Zundra QX Librarian - Second.zdrlib")
+
+        self.desktop.key(self.window, "ctrl+shift+s")
+        self.choose_file("Save Library", "Third")
+        self.desktop.wait_for_title(self.window, "Zundra QX Librarian - Third.zdrlib")
+        self.assertEqual(sorted(p.name for p in self.documents.iterdir()), ["Second.zdrlib", "Third.zdrlib"])
+
 
 if __name__ == "__main__":
     unittest.main()
