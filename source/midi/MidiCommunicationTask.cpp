@@ -33,18 +33,13 @@ MidiCommunicationTask::MidiCommunicationTask()
 MidiCommunicationTask::MidiCommunicationTask (CTRVMidi* portToUse, int family) : port (portToUse), familyCode (family)
 {
     if (port != nullptr)
-        port->addListener (this);
+        port->addListener (&inbox);
 }
 
 MidiCommunicationTask::~MidiCommunicationTask()
 {
     if (port != nullptr)
-        port->removeListener (this);
-}
-
-void MidiCommunicationTask::sysExReceived (CTRVMidi*, const CTRVMidiMessage& message)
-{
-    receivedMessages.push (message);
+        port->removeListener (&inbox);
 }
 
 MidiCommunicationTask::Wait MidiCommunicationTask::nextMessage (juce::uint32 deadline, CTRVMidiMessage& message)

@@ -34,15 +34,13 @@ using GlobalBytes = std::array<uint8_t, globalDataSize>;
     program number), so duplicates from a MIDI thru loop and left-overs of earlier
     exchanges are never taken for it. A request whose reply does not come is sent again
     (a lost message is not a failure); requests and writes are safe to repeat. */
-class MidiCommunicationTask : public CTRVMidiListener
+class MidiCommunicationTask
 {
 public:
     /** Talks through the device manager's port, with its family code. */
     MidiCommunicationTask();
     MidiCommunicationTask (CTRVMidi* port, int familyCode);
-    ~MidiCommunicationTask() override;
-
-    void sysExReceived (CTRVMidi*, const CTRVMidiMessage& message) override;
+    virtual ~MidiCommunicationTask();
 
     /** When the flag becomes true, a waiting exchange ends at once with
         MidiCommunicationCanceled. Not owned; may be null. */
@@ -100,6 +98,18 @@ private:
     Wait nextMessage (juce::uint32 deadline, CTRVMidiMessage& message);
 
     const std::atomic<bool>* abortFlag = nullptr;
+
+    /** What the port calls with each SysEx message: a member rather than the task itself, so
+        that the MIDI thread never calls into an object whose construction or destruction
+        (of a derived task) is under way. */
+    struct Inbox : public CTRVMidiListener
+    {
+        explicit Inbox (midi::MidiMessageQueue& q) : queue (q) {}
+        void sysExReceived (CTRVMidi*, const CTRVMidiMessage& message) override { queue.push (message); }
+        midi::MidiMessageQueue& queue;
+    };
+
+    Inbox inbox { receivedMessages };
 };
 
 class DeviceInquiry : public MidiCommunicationTask
