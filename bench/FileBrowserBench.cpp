@@ -4,12 +4,10 @@
 // and how long opening a library row takes to list its programs. Prints the figures; run it on
 // a display (Xvfb will do).
 #include "application/PreferencesActions.h"
-#include "application/PreferencesData.h"
 #include "file/ProgramFiles.h"
 #include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
 #include "ui/CustomFileListTreeItem.h"
-#include "ui/FontLibrary.h"
 #include "ui/LeftPaneComponent.h"
 
 #include <algorithm>
@@ -73,11 +71,7 @@ int main()
         juce::ScopedJuceInitialiser_GUI gui;
         std::unique_ptr<juce::JUCEApplicationBase> app (juce::JUCEApplicationBase::createInstance());
 
-        x47263_preferences::PreferencesData::getInstance()->addStartupDefaults();
-        auto* fonts = ui::FontLibrary::getInstance();
-        fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), false));
-        fonts->setDefaultFont (fonts->makeFont (16.0f));
-        fonts->registerNamedFonts();
+        bench::setUpLikeTheProgram();
 
         const auto made = now();
         makeHome (home, library);

@@ -2,6 +2,9 @@
 // and a heartbeat on the message thread whose gaps are the time the thread was busy elsewhere.
 #pragma once
 
+#include "application/PreferencesData.h"
+#include "ui/FontLibrary.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
@@ -13,6 +16,17 @@
 namespace bench
 {
 inline double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** The preferences' defaults and the fonts as the program sets them up at start-up, so that
+    rows are measured and drawn as a user sees them. */
+inline void setUpLikeTheProgram()
+{
+    x47263_preferences::PreferencesData::getInstance()->addStartupDefaults();
+    auto* fonts = ui::FontLibrary::getInstance();
+    fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), false));
+    fonts->setDefaultFont (fonts->makeFont (16.0f));
+    fonts->registerNamedFonts();
+}
 
 struct Figures
 {

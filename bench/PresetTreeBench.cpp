@@ -5,9 +5,7 @@
 // to the rows before it, so a page-by-page scroll through all 32,064 rows would run for hours.
 // Prints the figures; run it on a display (Xvfb will do).
 #include "application/PreferencesActions.h"
-#include "application/PreferencesData.h"
 #include "data/DataCenter.h"
-#include "ui/FontLibrary.h"
 #include "ui/PresetListComponent.h"
 #include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
@@ -64,11 +62,7 @@ int main()
         juce::ScopedJuceInitialiser_GUI gui;
         std::unique_ptr<juce::JUCEApplicationBase> app (juce::JUCEApplicationBase::createInstance());
 
-        x47263_preferences::PreferencesData::getInstance()->addStartupDefaults();
-        auto* fonts = ui::FontLibrary::getInstance();
-        fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), false));
-        fonts->setDefaultFont (fonts->makeFont (16.0f));
-        fonts->registerNamedFonts();
+        bench::setUpLikeTheProgram();
         x47263_preferences::applyProgramListHeight();
         fillPresets();
 
