@@ -60,6 +60,16 @@ struct ScanRecorder : midi::MidiDeviceManagerListener
     int started = 0;
     int completed = 0;
 };
+
+/** Runs one device search to its end, with the recorder listening from then on. */
+void searchOnce (midi::MidiDeviceManager& manager, ScanRecorder& recorder)
+{
+    manager.addListener (&recorder);
+    manager.startDeviceScan();
+
+    while (recorder.completed == 0)
+        testing_support::pumpMessages (10);
+}
 } // namespace
 
 TEST_F (OnJack, ScanFindsTheEmulatorAmongDecoys)
@@ -97,11 +107,7 @@ TEST_F (OnJack, ScanWithOnlyDecoysFindsNothing)
 
     auto manager = makeManager();
     ScanRecorder recorder;
-    manager->addListener (&recorder);
-    manager->startDeviceScan();
-
-    while (recorder.completed == 0)
-        testing_support::pumpMessages (10);
+    searchOnce (*manager, recorder);
 
     EXPECT_FALSE (manager->getScanner().isFound());
     EXPECT_FALSE (manager->connectPorts());
@@ -116,11 +122,7 @@ TEST_F (OnJack, OnlyNewMidiPortsOfOthersStartASearch)
 
     auto manager = makeManager();
     ScanRecorder recorder;
-    manager->addListener (&recorder);
-    manager->startDeviceScan();
-
-    while (recorder.completed == 0)
-        testing_support::pumpMessages (10);
+    searchOnce (*manager, recorder);
 
     ASSERT_FALSE (manager->getScanner().isFound());
 
