@@ -223,13 +223,15 @@ void MidiCommunicationDialog::close()
 }
 
 DialogWithNoCloseButton::DialogWithNoCloseButton (const juce::String& title, juce::Component& content)
-    : juce::DocumentWindow (title, juce::Colour (0xff333333), 0, true)
+    : juce::DocumentWindow (title, juce::Colour (0xff333333), 0, false)
 {
+    // On the desktop only once sized, so that no window manager ever sees it at another size.
     setLookAndFeel (&lookAndFeel);
     setUsingNativeTitleBar (false);
     setContentNonOwned (&content, true);
     setResizable (false, false);
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
 }
 
 DialogWithNoCloseButton::~DialogWithNoCloseButton()

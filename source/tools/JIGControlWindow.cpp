@@ -6,13 +6,15 @@
 namespace x47263_ui
 {
 JIGControlWindow::JIGControlWindow()
-    : juce::DocumentWindow (localised ("JIGControlWindowTitle"), juce::Colours::white, juce::DocumentWindow::closeButton, true)
+    : juce::DocumentWindow (localised ("JIGControlWindowTitle"), juce::Colours::white, juce::DocumentWindow::closeButton, false)
 {
+    // On the desktop only once sized, so that no window manager ever sees it at another size.
     setUsingNativeTitleBar (true);
     setContentOwned (new JIGControlComponent(), true);
-    setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
     setResizable (false, false);
     centreWithSize (JIGControlComponent::width, JIGControlComponent::height);
+    addToDesktop();
+    setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
     setVisible (true);
 }
 

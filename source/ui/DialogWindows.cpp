@@ -17,13 +17,15 @@ class ModalDialogWindow : public juce::DialogWindow
 {
 public:
     ModalDialogWindow (const juce::String& title, juce::Component& content, juce::Component* centreAround)
-        : juce::DialogWindow (title, juce::Colours::white, true, true,
+        : juce::DialogWindow (title, juce::Colours::white, true, false,
                               centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f)
     {
+        // On the desktop only once sized, so that no window manager ever sees it at another size.
         setUsingNativeTitleBar (true);
         setResizable (false, false);
         setContentNonOwned (&content, true);
         centreAroundComponent (centreAround, getWidth(), getHeight());
+        addToDesktop();
     }
 
     void closeButtonPressed() override { setVisible (false); }

@@ -5,9 +5,10 @@
 
 namespace x47263_ui
 {
-PresetWindow::PresetWindow() : juce::DocumentWindow (localised ("PresetWindowTitle"), juce::Colours::white, juce::DocumentWindow::closeButton, true)
+PresetWindow::PresetWindow() : juce::DocumentWindow (localised ("PresetWindowTitle"), juce::Colours::white, juce::DocumentWindow::closeButton, false)
 {
-    // Native from the start, so the stored size is the content's size.
+    // Native from the start, so the stored size is the content's size. The manager puts the
+    // window on the desktop once it has its place and size.
     setUsingNativeTitleBar (true);
 }
 

@@ -52,11 +52,11 @@ PresetWindow* PresetWindowManager::createWindow()
         window->centreWithSize (width, height);
     }
 
-    window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
-    window->setUsingNativeTitleBar (true);
-    window->setVisible (true);
     window->setResizable (true, false);
     window->setResizeLimits (100, 100, 16384, 16384);
+    window->addToDesktop();
+    window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
+    window->setVisible (true);
 
     preferences().setBool ("ShowPresetWindow", true);
     return window.get();
