@@ -1,4 +1,5 @@
 #include "application/CTRVResource.h"
+#include "application/ZundraLibrarianApplication.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/platform/JackMidiService.h"
@@ -76,6 +77,8 @@ struct CommunicationDialog : testing::Test
     void SetUp() override
     {
         ASSERT_TRUE (server.isRunning()) << "jackd did not start";
+        // The fonts as the program sets them up, so the pictures show what a user sees.
+        zundraLibrarianApplication::prepareLanguageAndFonts();
         ui::FontLibrary::getInstance()->registerNamedFonts();
         manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
         manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);

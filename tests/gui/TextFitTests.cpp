@@ -6,6 +6,8 @@
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
 #include "menu/ApplicationMenuManager.h"
+#include "midi/MidiCommunicationDialog.h"
+#include "midi/platform/AlsaMidiService.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/AboutComponent.h"
@@ -119,8 +121,9 @@ public:
             misfits.push_back ({ where, text + " (" + juce::String (lines) + " lines, room for " + juce::String (room) + ")" });
     }
 
-    /** Every label, button and toggle inside a component, as its look and feel draws them; and
-        no two of its widgets overlap (a frame around others does not count). */
+    /** Every label, button, toggle and read-only text box inside a component, as its look
+        and feel draws them; and no two of its widgets overlap (a frame around others does not
+        count). */
     void allWidgets (juce::Component& root, const juce::String& rootName)
     {
         juce::Array<juce::Component*> widgets;
@@ -138,46 +141,59 @@ public:
             }
 
         for (auto* child : root.getChildren())
+            if (child->isVisible())
+            {
+                const auto where = rootName + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()));
+                widget (*child, where);
+                allWidgets (*child, where);
+            }
+    }
+
+    /** One widget's own text, without looking inside it. */
+    void widget (juce::Component& child, const juce::String& where)
+    {
+        auto& lookAndFeel = child.getLookAndFeel();
+
+        if (auto* label = dynamic_cast<juce::Label*> (&child))
         {
-            if (! child->isVisible())
-                continue;
-
-            const auto where = rootName + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()));
-            auto& lookAndFeel = child->getLookAndFeel();
-
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-            {
-                const auto font = lookAndFeel.getLabelFont (*label);
-                wrapped (where, font, label->getText(), lookAndFeel.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds()), 1000);
-            }
-            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
-            {
-                // The framework's toggle: a tick box of 1.1 times the text height, 5 pixels, the text.
-                const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
-                singleLine (where, juce::Font (fontSize), toggle->getButtonText(),
-                            (float) toggle->getWidth() - (float) juce::roundToInt (fontSize * 1.1f) - 5.0f - 2.0f);
-            }
-            else if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            {
-                // The framework's text button: indents that grow with the corner size.
-                const auto font = lookAndFeel.getTextButtonFont (*button, button->getHeight());
-                const int cornerSize = juce::jmin (button->getHeight(), button->getWidth()) / 2;
-                const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
-                const int left = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnLeft() ? 4 : 2));
-                const int right = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnRight() ? 4 : 2));
-                singleLine (where, font, button->getButtonText(), (float) (button->getWidth() - left - right));
-            }
-            else if (auto* imageText = dynamic_cast<ui::ImageTextButton*> (child))
-            {
-                singleLine (where, imageText->getTextFont(), imageText->getButtonText(), (float) imageText->getWidth() - 2.0f * headerButtonMargin);
-            }
-            else if (auto* group = dynamic_cast<juce::GroupComponent*> (child))
-            {
-                // Its title sits in the frame's top edge between two short stretches of the line.
-                singleLine (where, juce::Font ((float) juce::jmin (15, group->getHeight() / 2)), group->getText(), (float) group->getWidth() - 30.0f);
-            }
-
-            allWidgets (*child, where);
+            const auto font = lookAndFeel.getLabelFont (*label);
+            wrapped (where, font, label->getText(), lookAndFeel.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds()), 1000);
+        }
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&child))
+        {
+            // The framework's toggle: a tick box of 1.1 times the text height, 5 pixels, the text.
+            const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
+            singleLine (where, juce::Font (fontSize), toggle->getButtonText(),
+                        (float) toggle->getWidth() - (float) juce::roundToInt (fontSize * 1.1f) - 5.0f - 2.0f);
+        }
+        else if (auto* button = dynamic_cast<juce::TextButton*> (&child))
+        {
+            // The framework's text button: indents that grow with the corner size.
+            const auto font = lookAndFeel.getTextButtonFont (*button, button->getHeight());
+            const int cornerSize = juce::jmin (button->getHeight(), button->getWidth()) / 2;
+            const int fontHeight = juce::roundToInt (font.getHeight() * 0.6f);
+            const int left = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnLeft() ? 4 : 2));
+            const int right = juce::jmin (fontHeight, 2 + cornerSize / (button->isConnectedOnRight() ? 4 : 2));
+            singleLine (where, font, button->getButtonText(), (float) (button->getWidth() - left - right));
+        }
+        else if (auto* imageText = dynamic_cast<ui::ImageTextButton*> (&child))
+        {
+            singleLine (where, imageText->getTextFont(), imageText->getButtonText(), (float) imageText->getWidth() - 2.0f * headerButtonMargin);
+        }
+        else if (auto* group = dynamic_cast<juce::GroupComponent*> (&child))
+        {
+            // Its title sits in the frame's top edge between two short stretches of the line.
+            singleLine (where, juce::Font ((float) juce::jmin (15, group->getHeight() / 2)), group->getText(), (float) group->getWidth() - 30.0f);
+        }
+        else if (auto* editor = dynamic_cast<juce::TextEditor*> (&child); editor != nullptr && editor->isReadOnly())
+        {
+            // A text to read, not to scroll through: the editor's own layout, indents included,
+            // inside its border.
+            ++checked;
+            const auto inside = editor->getBorder().subtractedFrom (editor->getLocalBounds());
+            if (editor->getTextHeight() > inside.getHeight() || editor->getTextWidth() > inside.getWidth())
+                misfits.push_back ({ where, editor->getText() + " (" + juce::String (editor->getTextWidth()) + " x " + juce::String (editor->getTextHeight())
+                                                + " in " + juce::String (inside.getWidth()) + " x " + juce::String (inside.getHeight()) + ")" });
         }
     }
 
@@ -199,6 +215,20 @@ struct LanguageCase
 {
     const char* name;
     const char* locale;
+};
+
+/** A process that only shows the texts it is given. */
+struct ShownTexts : midi::MidiCommunicationProcess
+{
+    x47263_midi::MidiCommunicationError run() override { return x47263_midi::MidiCommunicationNoError; }
+    juce::String getTitle() const override { return {}; }
+
+    void show (const juce::String& status, const juce::String& detail)
+    {
+        setStatusMessage (status);
+        setDetailMessage (detail);
+        handleAsyncUpdate();
+    }
 };
 
 const LanguageCase languages[] = { { "English", "en_US.UTF-8" }, { "Japanese", "ja_JP.UTF-8" } };
@@ -248,6 +278,36 @@ TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
 
         AboutComponent about;
         check.allWidgets (about, "about");
+
+        // The progress window: every status line and every error's detail. The detail box
+        // starts inside the status line's bounds, so a status line has one line of room.
+        {
+            ShownTexts process;
+            midi::MidiDeviceManager devices (std::make_unique<midi::AlsaMidiService>());
+            midi::MidiCommunicationDialog dialog (process, devices);
+            auto* status = findChild<juce::Label> (dialog, "StatusMessage");
+            ASSERT_NE (status, nullptr);
+
+            juce::StringArray statusKeys { "CommunicationProcessReceiveLibrary", "CommunicationProcessReceiveSelectedProgram",
+                                           "CommunicationProcessTransmitCurrentProgram", "CommunicationProcessWriteLibrary",
+                                           "CommunicationProcessWriteSelectedProgram", "ConnectionSearchingZundra",
+                                           "ConnectionErrorFailedToOpenPort", "ConnectionErrorNotFoundZundra" };
+            for (int code = 0; midi::MidiCommunicationProcess::getStatusKey (code).isNotEmpty(); ++code)
+                statusKeys.add (midi::MidiCommunicationProcess::getStatusKey (code));
+
+            for (const auto& key : statusKeys)
+                check.singleLine ("progress window/status", status->getFont(), localised (key),
+                                  (float) status->getLookAndFeel().getLabelBorderSize (*status).subtractedFrom (status->getLocalBounds()).getWidth());
+
+            for (int code = 0; midi::MidiCommunicationProcess::getStatusKey (code).isNotEmpty(); ++code)
+            {
+                process.show (localised (midi::MidiCommunicationProcess::getStatusKey (code)),
+                              localised (midi::MidiCommunicationProcess::getDetailKey (code)));
+                for (auto* child : dialog.getChildren())
+                    if (child->isVisible() && child != status)
+                        check.widget (*child, "progress window/" + child->getName());
+            }
+        }
 
         // The menu bar: each title in its own width, the same room on either side of every one.
         {
