@@ -1,5 +1,6 @@
 #include "ui/PresetWindowManager.h"
 #include "application/PreferencesData.h"
+#include "menu/ApplicationMenuManager.h"
 #include "ui/PresetListComponent.h"
 #include "ZundraImages.h"
 
@@ -54,6 +55,9 @@ PresetWindow* PresetWindowManager::createWindow()
 
     window->setResizable (true, false);
     window->setResizeLimits (100, 100, 16384, 16384);
+    // The shortcuts work here too: after a program is dragged from this window into the
+    // table, this window still has the keyboard, and Ctrl+Z must undo the drop.
+    window->addKeyListener (x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().getKeyMappings());
     window->addToDesktop();
     window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
     window->setVisible (true);

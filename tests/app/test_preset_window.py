@@ -115,6 +115,8 @@ class PresetWindow(unittest.TestCase):
 
         # Drag the chosen program onto A1 of the table: A1 takes it, and one undo brings A1 back.
         s.desktop.drag_between(presets, (ROW_TEXT_X, row_y(6)), window, (NAME_COLUMN_X, s.row_y(0)))
+        # The framework's drag image takes the keys until it is gone, a moment after the drop.
+        wait_until(lambda: len(s.desktop.visible_windows()) == 2, 20, message="the drag image to go")
         saved = self.folder / "Dropped.zdrlib"
         s.desktop.key(window, "ctrl+s")
         s.choose_file("Save Library", saved)
@@ -123,8 +125,9 @@ class PresetWindow(unittest.TestCase):
         s.screenshot("dropped")
 
         # (Undo gives the library back its state before the drop; it was already modified then,
-        # so the title does not change: the saved file shows the undo.)
-        s.desktop.key(window, "ctrl+z")
+        # so the title does not change: the saved file shows the undo.) The keys work in the
+        # preset window too, which keeps the keyboard after a drag out of it.
+        s.desktop.key(presets, "ctrl+z")
         s.desktop.key(window, "ctrl+s")
         wait_until(lambda: zdrtool_names(ZDRTOOL, saved) == self.instrument_names, 60,
                    message="the saved library to have A1 back")
