@@ -74,7 +74,9 @@ JACK_SLOTS = 6
 class JackServer:
     """jackd with the dummy driver under a slot name claimed by a lock file; synchronous mode so
     that a client that misses a cycle on a loaded machine delays the graph instead of losing
-    MIDI events."""
+    MIDI events, and a client time-out of 200 ms (the server waits ten times that for a slow
+    client, against 107 ms by default) so that a stall of the slow builds does not lose them
+    either."""
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
@@ -108,7 +110,7 @@ class JackServer:
             if not self._claim(slot):
                 continue
             self.log = open(self.folder / "jackd.log", "wb")
-            self.process = start_child(["jackd", "-S", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
+            self.process = start_child(["jackd", "-S", "-t", "200", "-n", self.name, "-d", "dummy", "-r", "48000", "-p", "256"],
                                        env=self.environment, stdout=self.log, stderr=subprocess.STDOUT)
             try:
                 wait_until(self._answers, timeout, interval=0.2, message=f"JACK server {self.name}")

@@ -97,6 +97,12 @@ struct Processes : testing::Test
 {
     void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
 
+    void TearDown() override
+    {
+        if (HasFailure())
+            server.printLogsWhenDone();
+    }
+
     ChildProgram* startInstrument (juce::StringArray options = {})
     {
         options.addArray ({ "--channel", "6", "--state", state.getFullPathName(), "--verbose" });

@@ -20,6 +20,12 @@ struct OnJack : testing::Test
 {
     void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
 
+    void TearDown() override
+    {
+        if (HasFailure())
+            server.printLogsWhenDone();
+    }
+
     std::unique_ptr<midi::MidiDeviceManager> makeManager()
     {
         auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
@@ -76,7 +82,7 @@ TEST_F (OnJack, ScanFindsTheEmulatorAmongDecoys)
 {
     ASSERT_NE (server.startEmulator ("Silent Box", { "--no-reply" }), nullptr);
     ASSERT_NE (server.startEmulator ("Cousin", { "--foreign-family" }), nullptr);
-    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "7" }), nullptr);
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "7", "--verbose" }), nullptr);
     ASSERT_NE (server.startEmulator ("Late Cousin", { "--foreign-family", "--delay", "50" }), nullptr);
 
     auto manager = makeManager();

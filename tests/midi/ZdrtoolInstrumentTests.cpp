@@ -20,6 +20,12 @@ struct ZdrtoolWithInstrument : testing::Test
 {
     void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
 
+    void TearDown() override
+    {
+        if (HasFailure())
+            server.printLogsWhenDone();
+    }
+
     ChildProgram* startInstrument (juce::StringArray options = {})
     {
         options.addArray ({ "--state", state.getFullPathName(), "--verbose" });

@@ -176,7 +176,10 @@ private:
     children at it. Synchronous mode (-S): in JACK2's default asynchronous mode a client that misses a
     cycle on a loaded machine makes its peers read its previous buffer, so MIDI events
     arrive twice or not at all, and the tests would measure the machine's load rather than
-    our code.
+    our code. Even so the server waits for its clients only ten times its client time-out,
+    by default two periods (107 ms here), and then runs the graph without them, which loses
+    their events just the same; a sanitizer build on a loaded machine stalls that long, so
+    the time-out is 200 ms (a wait of 2 s).
 
     The name comes from a few fixed slots, each claimed by a lock file while the server
     runs. JACK's table of servers has room for eight and frees an entry left by a server
@@ -199,7 +202,7 @@ public:
 
             name = "zundra-test-" + juce::String (slot);
             setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", juce::String (periodFrames) },
+            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-t", "200", "-n", name, "-d", "dummy", "-r", "48000", "-p", juce::String (periodFrames) },
                                                      folder.getChildFile ("jackd.log"));
             running = waitUntilAnswering();
 
@@ -216,6 +219,7 @@ public:
     {
         children.clear();
         server.reset();
+        printLogs();
         release();
         folder.deleteRecursively();
     }
@@ -223,6 +227,9 @@ public:
     bool isRunning() const noexcept { return running; }
     juce::String getName() const { return name; }
     juce::File file (const juce::String& fileName) const { return folder.getChildFile (fileName); }
+
+    /** Prints the logs of the server and of every program started beside it when it goes. */
+    void printLogsWhenDone() noexcept { printAllLogs = true; }
 
     /** Starts the emulator with the given options and waits until its ports exist. */
     ChildProgram* startEmulator (const juce::String& clientName, const juce::StringArray& options = {})
@@ -259,6 +266,20 @@ public:
     }
 
 private:
+    // A sanitizer stops an instrument or server it finds at fault, and the test then sees
+    // only a silent peer; its report would go with the folder. After a failed test every
+    // log is worth reading.
+    void printLogs() const
+    {
+        for (const auto& log : folder.findChildFiles (juce::File::findFiles, false, "*.log"))
+        {
+            const auto text = log.loadFileAsString();
+
+            if (printAllLogs || text.contains ("Sanitizer") || text.contains ("runtime error:"))
+                std::fprintf (stderr, "== %s\n%s\n", log.getFileName().toRawUTF8(), text.toRawUTF8());
+        }
+    }
+
     bool waitUntilAnswering()
     {
         // Until the server is up every attempt fails; that is expected, not worth printing.
@@ -315,5 +336,6 @@ private:
     std::unique_ptr<ChildProgram> server;
     std::vector<std::unique_ptr<ChildProgram>> children;
     bool running = false;
+    bool printAllLogs = false;
 };
 } // namespace testing_support
