@@ -166,6 +166,7 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     // opens the named ports.
     if (windows->getWindow() == nullptr)
     {
+        eventQueueWatch = std::make_unique<ui::X11EventQueueWatch>();
         windows->createWindow();
         devices->connectPorts();
     }
@@ -217,6 +218,7 @@ void zundraLibrarianApplication::shutdown()
         windows->deleteWindow();
     }
 
+    eventQueueWatch.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 

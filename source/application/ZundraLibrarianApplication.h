@@ -4,6 +4,7 @@
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
 #include "ui/ModalDialogState.h"
+#include "ui/platform/X11EventQueueWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class zundraLibrarianApplication : public juce::JUCEApplication
@@ -38,5 +39,6 @@ private:
     x47263_application::ApplicationStartupProcess startupProcess;
     application::SingleInstanceChannel instanceChannel;
     ui::RunWhenNoModalDialog startupReception;
+    std::unique_ptr<ui::X11EventQueueWatch> eventQueueWatch;
     bool isSecondInstance = false;
 };
