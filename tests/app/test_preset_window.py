@@ -74,23 +74,12 @@ class PresetWindow(unittest.TestCase):
                    message="the reception dialog to close")
 
     def choose_program(self, presets, row, expected):
-        """Clicks a program row and waits until the instrument's edit buffer holds `expected`.
-
-        In one run of six (the second test on a display a first test had used) the first click
-        on a program row selected nothing and sent nothing, with nothing on the program's
-        output; the cause is not known yet. The row is clicked again then, and a picture of the
-        screen is kept; an unselected row sends its program once however often it is clicked."""
+        """Clicks a program row and waits until the instrument's edit buffer holds `expected`."""
         s = self.session
         name = expected[16:32].rstrip(bytes(1)).decode()
-        for attempt in range(3):
-            s.desktop.click(presets, ROW_TEXT_X, row_y(row))
-            try:
-                wait_until(lambda: self.emulator.edit_buffers()[-1:] == [expected], 20,
-                           message=f"the edit buffer to take '{name}'")
-                return
-            except AssertionError:
-                s.screenshot(f"click-on-{name.replace(' ', '-')}-lost-{attempt}")
-        self.fail(f"the edit buffer never took '{name}'")
+        s.desktop.click(presets, ROW_TEXT_X, row_y(row))
+        wait_until(lambda: self.emulator.edit_buffers()[-1:] == [expected], 20,
+                   message=f"the edit buffer to take '{name}'")
 
     def test_lists_the_factory_preset_sends_a_chosen_program_and_drags_it_onto_a1(self):
         s = self.session
