@@ -4,7 +4,7 @@
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/platform/JackMidiService.h"
 #include "support/GuiTestSupport.h"
-#include "support/JackTestServer.h"
+#include "support/JackTestFixture.h"
 #include "support/TestSupport.h"
 #include "ui/FontLibrary.h"
 
@@ -12,7 +12,6 @@
 
 using namespace x47263_midi;
 using testing_support::findChild;
-using testing_support::PrivateJackServer;
 
 namespace
 {
@@ -72,11 +71,15 @@ struct Parts
 
 using R = juce::Rectangle<int>;
 
-struct CommunicationDialog : testing::Test
+struct CommunicationDialog : testing_support::OnPrivateJackServer
 {
     void SetUp() override
     {
-        ASSERT_TRUE (server.isRunning()) << "jackd did not start";
+        OnPrivateJackServer::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
         // The fonts as the program sets them up, so the pictures show what a user sees.
         zundraLibrarianApplication::prepareLanguageAndFonts();
         ui::FontLibrary::getInstance()->registerNamedFonts();
@@ -86,7 +89,11 @@ struct CommunicationDialog : testing::Test
         manager->setPortNames ("Zundra QX - midi_out", "Zundra QX - midi_in");
     }
 
-    void TearDown() override { manager.reset(); }
+    void TearDown() override
+    {
+        manager.reset();
+        OnPrivateJackServer::TearDown();
+    }
 
     testing_support::ChildProgram* startInstrument (juce::StringArray options = {})
     {
@@ -96,7 +103,6 @@ struct CommunicationDialog : testing::Test
 
     Connection connection() { return { manager->getPort(), manager->getFamilyCode() }; }
 
-    PrivateJackServer server;
     std::unique_ptr<midi::MidiDeviceManager> manager;
     testing_support::ChildProgram* emulator = nullptr;
     x47263_data::LibraryData library;

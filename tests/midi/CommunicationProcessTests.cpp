@@ -5,7 +5,7 @@
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/platform/JackMidiService.h"
-#include "support/JackTestServer.h"
+#include "support/JackTestFixture.h"
 #include "support/TestSupport.h"
 #include "support/VirtualMidiSupport.h"
 
@@ -13,7 +13,6 @@
 
 using namespace x47263_midi;
 using testing_support::ChildProgram;
-using testing_support::PrivateJackServer;
 using x47263_data::LibraryData;
 
 namespace
@@ -93,16 +92,8 @@ struct Recorder : midi::MidiCommunicationProcessObserver
     std::vector<float> progress;
 };
 
-struct Processes : testing::Test
+struct Processes : testing_support::OnPrivateJackServer
 {
-    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            server.printLogsWhenDone();
-    }
-
     ChildProgram* startInstrument (juce::StringArray options = {})
     {
         options.addArray ({ "--channel", "6", "--state", state.getFullPathName(), "--verbose" });
@@ -150,7 +141,6 @@ struct Processes : testing::Test
         return EmulatorState::load (state);
     }
 
-    PrivateJackServer server;
     juce::File state = server.file ("slots.bin");
     ChildProgram* emulator = nullptr;
     EmulatorState original;

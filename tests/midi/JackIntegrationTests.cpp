@@ -1,7 +1,7 @@
 #include "midi/MidiCommunicationTask.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/platform/JackMidiService.h"
-#include "support/JackTestServer.h"
+#include "support/JackTestFixture.h"
 #include "support/TestSupport.h"
 #include "support/VirtualMidiSupport.h"
 
@@ -16,16 +16,8 @@ namespace
 constexpr const char* instrumentInput = "Zundra QX - midi_out";
 constexpr const char* instrumentOutput = "Zundra QX - midi_in";
 
-struct OnJack : testing::Test
+struct OnJack : testing_support::OnPrivateJackServer
 {
-    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            server.printLogsWhenDone();
-    }
-
     std::unique_ptr<midi::MidiDeviceManager> makeManager()
     {
         auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
@@ -56,7 +48,6 @@ struct OnJack : testing::Test
         return juce::String::fromUTF8 (name, (int) strnlen (name, 16));
     }
 
-    PrivateJackServer server;
 };
 
 struct ScanRecorder : midi::MidiDeviceManagerListener

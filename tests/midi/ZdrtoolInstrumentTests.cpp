@@ -1,12 +1,11 @@
 #include "application/CTRVResource.h"
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
-#include "support/JackTestServer.h"
+#include "support/JackTestFixture.h"
 
 #include <gtest/gtest.h>
 
 using testing_support::ChildProgram;
-using testing_support::PrivateJackServer;
 
 namespace
 {
@@ -16,16 +15,8 @@ struct ToolRun
     juce::String output; // standard output and error together
 };
 
-struct ZdrtoolWithInstrument : testing::Test
+struct ZdrtoolWithInstrument : testing_support::OnPrivateJackServer
 {
-    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            server.printLogsWhenDone();
-    }
-
     ChildProgram* startInstrument (juce::StringArray options = {})
     {
         options.addArray ({ "--state", state.getFullPathName(), "--verbose" });
@@ -68,7 +59,6 @@ struct ZdrtoolWithInstrument : testing::Test
         return library;
     }
 
-    PrivateJackServer server;
     juce::File state = server.file ("slots.bin");
     ChildProgram* emulator = nullptr;
     juce::MemoryBlock original;

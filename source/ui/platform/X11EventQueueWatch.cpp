@@ -15,12 +15,12 @@ X11EventQueueWatch::X11EventQueueWatch()
 
 X11EventQueueWatch::~X11EventQueueWatch() { stopTimer(); }
 
-bool X11EventQueueWatch::dispatchQueuedEvents()
+void X11EventQueueWatch::timerCallback()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
 
     if (system == nullptr || system->getDisplay() == nullptr)
-        return false;
+        return;
 
     auto* x11 = juce::X11Symbols::getInstance();
     auto* display = system->getDisplay();
@@ -32,14 +32,11 @@ bool X11EventQueueWatch::dispatchQueuedEvents()
         // Flushes, then reads what the socket has without blocking: events the socket still
         // holds are handed over here too, since reading them leaves it quiet.
         if (x11->xPending (display) <= 0)
-            return false;
+            return;
 
         connection = x11->xConnectionNumber (display);
     }
 
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
-    return true;
 }
-
-void X11EventQueueWatch::timerCallback() { dispatchQueuedEvents(); }
 } // namespace ui

@@ -15,9 +15,6 @@ public:
     X11EventQueueWatch();
     ~X11EventQueueWatch() override;
 
-    /** Dispatches any events waiting in Xlib's queue; true if there were some. */
-    static bool dispatchQueuedEvents();
-
 private:
     void timerCallback() override;
 };
