@@ -47,7 +47,6 @@ struct OnJack : testing_support::OnPrivateJackServer
         const auto* name = reinterpret_cast<const char*> (program.data() + 16);
         return juce::String::fromUTF8 (name, (int) strnlen (name, 16));
     }
-
 };
 
 struct ScanRecorder : midi::MidiDeviceManagerListener
