@@ -7,8 +7,8 @@
 #include "file/ProgramFiles.h"
 #include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
-#include "ui/CustomFileListTreeItem.h"
-#include "ui/LeftPaneComponent.h"
+#include "ui/filebrowser/CustomFileListTreeItem.h"
+#include "ui/window/LeftPaneComponent.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "application/PreferencesData.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

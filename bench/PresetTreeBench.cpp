@@ -6,7 +6,7 @@
 // Prints the figures; run it on a display (Xvfb will do).
 #include "application/PreferencesActions.h"
 #include "data/DataCenter.h"
-#include "ui/PresetListComponent.h"
+#include "ui/presets/PresetListComponent.h"
 #include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
 

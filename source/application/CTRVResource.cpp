@@ -2,7 +2,7 @@
 #include "ZundraStringsEn.h"
 #include "ZundraStringsJa.h"
 
-#include "application/UserLanguage.h"
+#include "application/foundation/UserLanguage.h"
 #include "data/BoundedXmlReader.h"
 
 CTRVResource::CTRVResource() : CTRVResource (application::getUserLanguageCode()) {}

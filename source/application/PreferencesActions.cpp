@@ -1,7 +1,7 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 namespace x47263_preferences
 {

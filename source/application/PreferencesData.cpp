@@ -1,5 +1,5 @@
 #include "application/PreferencesData.h"
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "data/BoundedXmlReader.h"
 #include "file/SafeFileWriter.h"
 

@@ -5,9 +5,9 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "midi/MidiDeviceManager.h"
-#include "ui/DialogWindows.h"
-#include "ui/ModalDialogState.h"
-#include "ui/PresetWindowManager.h"
+#include "ui/dialogs/DialogWindows.h"
+#include "application/foundation/ModalDialogState.h"
+#include "ui/presets/PresetWindowManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DefaultLookAndFeel.h"
+#include "ui/style/DefaultLookAndFeel.h"
 
 /** The preferences dialog: MIDI port mode and names, automatic reception, the write warning,
     the program list's row height and whether the preset window is shown. */

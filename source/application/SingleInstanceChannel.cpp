@@ -1,5 +1,5 @@
 #include "application/SingleInstanceChannel.h"
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "data/CurrentProgramData.h"
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "data/DataCenter.h"
-#include "ui/SelectedProgramStatus.h"
+#include "application/foundation/SelectedProgramStatus.h"
 
 namespace x47263_data
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/ListenerHolder.h"
-#include "application/Singleton.h"
+#include "application/foundation/ListenerHolder.h"
+#include "application/foundation/Singleton.h"
 #include "data/ProgramData.h"
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "data/DataChangeBroadcaster.h"
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 
 namespace data
 {

@@ -1,5 +1,5 @@
 #include "data/ProgramData.h"
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "data/BoundedXmlReader.h"
 
 namespace x47263_data

@@ -1,5 +1,5 @@
 #include "file/PresetFileManager.h"
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "data/BoundedXmlReader.h"
 #include "data/PresetData.h"
 #include "file/ProgramFiles.h"

@@ -1,5 +1,5 @@
 #include "file/ZipLibraryFile.h"
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "data/BoundedXmlReader.h"
 #include "file/FileErrors.h"
 #include "file/SafeFileWriter.h"

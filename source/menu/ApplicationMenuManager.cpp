@@ -1,7 +1,7 @@
 #include "menu/ApplicationMenuManager.h"
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
-#include "application/DebugModeModel.h"
+#include "application/foundation/DebugModeModel.h"
 
 namespace x47263_menu
 {

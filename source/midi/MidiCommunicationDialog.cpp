@@ -1,7 +1,7 @@
 #include "midi/MidiCommunicationDialog.h"
 #include "application/CTRVResource.h"
-#include "ui/DialogWindows.h"
-#include "ui/FontLibrary.h"
+#include "ui/dialogs/DialogWindows.h"
+#include "ui/style/FontLibrary.h"
 #include <iostream>
 
 namespace midi

@@ -2,8 +2,8 @@
 
 #include "midi/MidiCommunicationProcess.h"
 #include "midi/MidiDeviceManager.h"
-#include "ui/DefaultLookAndFeel.h"
-#include "ui/ProgressBarComponent.h"
+#include "ui/style/DefaultLookAndFeel.h"
+#include "ui/style/ProgressBarComponent.h"
 
 namespace midi
 {

@@ -1,7 +1,7 @@
 #include "tools/JIGControlComponent.h"
 #include "midi/MidiCommunicationTask.h"
 #include "tools/JIGControlFiles.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 #include <utility>
 
 using x47263_ui::JIGControlFiles;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "application/ApplicationFolders.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "midi/MidiDeviceManager.h"
-#include "ui/PushButton.h"
+#include "ui/style/PushButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The inspection window's content, for checking an instrument on the bench: the operator

@@ -1,5 +1,5 @@
-#include "application/ApplicationUndoManager.h"
-#include "application/DataEditStatus.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/DataEditStatus.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
 

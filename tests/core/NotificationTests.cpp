@@ -1,12 +1,12 @@
-#include "application/ApplicationUndoManager.h"
-#include "application/DataEditStatus.h"
-#include "application/LastSavedFileStatus.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/DataEditStatus.h"
+#include "application/foundation/LastSavedFileStatus.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "support/TestSupport.h"
-#include "ui/ModalDialogState.h"
-#include "ui/SelectedProgramStatus.h"
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "data/CTRVClipboard.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"

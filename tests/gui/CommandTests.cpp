@@ -1,7 +1,7 @@
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
-#include "application/DataEditStatus.h"
-#include "application/DebugModeModel.h"
+#include "application/foundation/DataEditStatus.h"
+#include "application/foundation/DebugModeModel.h"
 #include "data/DataCenter.h"
 #include "menu/ApplicationMenuManager.h"
 #include "application/DocumentOperations.h"
@@ -11,8 +11,8 @@
 #include "tools/DebugWindow.h"
 #include "file/PresetFileManager.h"
 #include "tools/JIGControlWindow.h"
-#include "ui/PresetInformationEditComponent.h"
-#include "ui/FontLibrary.h"
+#include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

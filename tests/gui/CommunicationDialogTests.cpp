@@ -6,7 +6,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/JackTestFixture.h"
 #include "support/TestSupport.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

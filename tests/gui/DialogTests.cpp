@@ -2,12 +2,12 @@
 #include "application/PreferencesData.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/AboutComponent.h"
-#include "ui/AlertDialogComponent.h"
-#include "ui/DialogWindows.h"
-#include "ui/FontLibrary.h"
-#include "ui/ModalDialogState.h"
-#include "ui/WriteWarningComponent.h"
+#include "ui/dialogs/AboutComponent.h"
+#include "ui/dialogs/AlertDialogComponent.h"
+#include "ui/dialogs/DialogWindows.h"
+#include "ui/style/FontLibrary.h"
+#include "application/foundation/ModalDialogState.h"
+#include "ui/dialogs/WriteWarningComponent.h"
 
 #include <gtest/gtest.h>
 

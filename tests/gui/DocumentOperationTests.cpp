@@ -1,10 +1,10 @@
 #include "application/ApplicationStartupProcess.h"
-#include "application/ApplicationUndoManager.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
 #include "application/CommandLineProcessor.h"
-#include "application/DataEditStatus.h"
+#include "application/foundation/DataEditStatus.h"
 #include "application/DocumentOperations.h"
-#include "application/LastSavedFileStatus.h"
+#include "application/foundation/LastSavedFileStatus.h"
 #include "application/ZundraLibrarianApplication.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
@@ -17,10 +17,10 @@
 #include "support/GuiTestSupport.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
-#include "ui/FileDropRules.h"
-#include "ui/FontLibrary.h"
-#include "ui/ModalDialogState.h"
-#include "ui/SelectedProgramStatus.h"
+#include "ui/dragdrop/FileDropRules.h"
+#include "ui/style/FontLibrary.h"
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 
 #include <gtest/gtest.h>
 

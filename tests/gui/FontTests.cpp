@@ -2,7 +2,7 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "support/TestSupport.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

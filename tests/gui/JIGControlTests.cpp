@@ -7,7 +7,7 @@
 #include "tools/JIGControlComponent.h"
 #include "tools/JIGControlFiles.h"
 #include "tools/JIGControlWindow.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 #include <random>

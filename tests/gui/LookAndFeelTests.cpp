@@ -1,10 +1,10 @@
-#include "application/CurrentLanguageModel.h"
-#include "ui/DefaultLookAndFeel.h"
-#include "ui/FontLibrary.h"
-#include "ui/ImageTextButton.h"
-#include "ui/ProgramListLookAndFeel.h"
-#include "ui/ProgressBarComponent.h"
-#include "ui/PushButton.h"
+#include "application/foundation/CurrentLanguageModel.h"
+#include "ui/style/DefaultLookAndFeel.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/style/ImageTextButton.h"
+#include "ui/programlist/ProgramListLookAndFeel.h"
+#include "ui/style/ProgressBarComponent.h"
+#include "ui/style/PushButton.h"
 
 #include <gtest/gtest.h>
 

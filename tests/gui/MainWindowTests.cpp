@@ -1,10 +1,10 @@
 #include "application/CTRVResource.h"
-#include "application/DataEditStatus.h"
-#include "application/LastSavedFileStatus.h"
+#include "application/foundation/DataEditStatus.h"
+#include "application/foundation/LastSavedFileStatus.h"
 #include "support/TestSupport.h"
-#include "ui/MainAppWindow.h"
-#include "ui/MainWindowManager.h"
-#include "ui/ProgramPaneComponent.h"
+#include "ui/window/MainAppWindow.h"
+#include "ui/window/MainWindowManager.h"
+#include "ui/window/ProgramPaneComponent.h"
 
 #include <gtest/gtest.h>
 

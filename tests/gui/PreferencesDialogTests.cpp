@@ -4,7 +4,7 @@
 #include "application/PreferencesEditComponent.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/FontLibrary.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

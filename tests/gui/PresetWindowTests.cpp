@@ -7,12 +7,12 @@
 #include "data/PresetDataChangeBroadcaster.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/FontLibrary.h"
-#include "ui/PresetDataDragItem.h"
-#include "ui/PresetListComponent.h"
-#include "ui/PresetListItems.h"
-#include "ui/PresetWindowManager.h"
-#include "ui/SelectedProgramStatus.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/dragdrop/PresetDataDragItem.h"
+#include "ui/presets/PresetListComponent.h"
+#include "ui/presets/PresetListItems.h"
+#include "ui/presets/PresetWindowManager.h"
+#include "application/foundation/SelectedProgramStatus.h"
 
 #include <gtest/gtest.h>
 

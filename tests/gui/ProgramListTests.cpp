@@ -1,11 +1,11 @@
-#include "application/ApplicationUndoManager.h"
-#include "application/DataEditStatus.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/DataEditStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/FontLibrary.h"
-#include "ui/RightPaneComponent.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/window/RightPaneComponent.h"
 
 #include <gtest/gtest.h>
 

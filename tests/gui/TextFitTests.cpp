@@ -1,7 +1,7 @@
 // Every text of the windows and dialogs fits its place, in both languages, measured with the
 // fonts the look and feel draws it in: nothing cut, squeezed, shortened or overlapping.
 #include "application/CTRVResource.h"
-#include "application/CurrentLanguageModel.h"
+#include "application/foundation/CurrentLanguageModel.h"
 #include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
@@ -10,15 +10,15 @@
 #include "midi/platform/AlsaMidiService.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/AboutComponent.h"
-#include "ui/AlertDialogComponent.h"
-#include "ui/DefaultLookAndFeel.h"
-#include "ui/FontLibrary.h"
-#include "ui/HeaderComponent.h"
-#include "ui/ImageTextButton.h"
-#include "ui/PresetInformationEditComponent.h"
-#include "ui/RightPaneComponent.h"
-#include "ui/WriteWarningComponent.h"
+#include "ui/dialogs/AboutComponent.h"
+#include "ui/dialogs/AlertDialogComponent.h"
+#include "ui/style/DefaultLookAndFeel.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/window/HeaderComponent.h"
+#include "ui/style/ImageTextButton.h"
+#include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/window/RightPaneComponent.h"
+#include "ui/dialogs/WriteWarningComponent.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,0 +1,83 @@
+#include "ui/dialogs/FileChooserDialog.h"
+#include "application/foundation/CurrentLanguageModel.h"
+#include "ui/style/DefaultLookAndFeel.h"
+
+namespace ui
+{
+namespace
+{
+// Where the file last chosen in the built-in chooser lay, for this run: the next one opens there,
+// and the first in the home folder rather than wherever the program happened to be started from,
+// as the desktop's own dialogs do.
+juce::File& lastFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+juce::File startingFolder()
+{
+    return lastFolder().isDirectory() ? lastFolder() : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File remembered (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        lastFolder() = chosen.getParentDirectory();
+
+    return chosen;
+}
+
+juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::String& patterns)
+{
+    const int flags = juce::FileBrowserComponent::canSelectFiles
+                      | (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                              : juce::FileBrowserComponent::openMode);
+
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
+    juce::WildcardFileFilter filter (patterns, {}, {});
+    juce::FileBrowserComponent browser (flags, startingFolder(), &filter, nullptr);
+    juce::FileChooserDialogBox box (title, {}, browser, save, juce::Colour (0xff333333), nullptr);
+
+    // The dark scheme of the program's dialogs, down to the file list and the path box (the
+    // browser reads these when its look and feel is set).
+    for (const auto& [id, argb] : { std::pair<int, juce::uint32> { juce::ListBox::backgroundColourId, 0xff1a1a1au },
+                                    { juce::DirectoryContentsDisplayComponent::textColourId, 0xffd3d3d3u },
+                                    { juce::DirectoryContentsDisplayComponent::highlightColourId, 0xff666666u },
+                                    { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, 0xffffffffu },
+                                    { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, 0xff111111u },
+                                    { juce::FileBrowserComponent::currentPathBoxTextColourId, 0xffd3d3d3u },
+                                    { juce::FileBrowserComponent::currentPathBoxArrowColourId, 0xffd3d3d3u },
+                                    { juce::FileBrowserComponent::filenameBoxBackgroundColourId, 0xff111111u },
+                                    { juce::FileBrowserComponent::filenameBoxTextColourId, 0xffd3d3d3u },
+                                    { juce::Label::textColourId, 0xffd3d3d3u },
+                                    { juce::AlertWindow::backgroundColourId, 0xff333333u },
+                                    { juce::AlertWindow::textColourId, 0xffffffffu },
+                                    { juce::AlertWindow::outlineColourId, 0xff666666u } })
+        lookAndFeel.setColour (id, juce::Colour (argb));
+
+    box.setLookAndFeel (&lookAndFeel);
+
+    // The chooser's own question before a file is replaced is made with the default look and
+    // feel; it is this one while the chooser is open, with the typeface start-up chose.
+    lookAndFeel.setDefaultSansSerifTypefaceName (x47263_application::CurrentLanguageModel::getInstance()->defaultFontName);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    const bool chosen = box.show();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    box.setLookAndFeel (nullptr);
+    return chosen ? browser.getSelectedFile (0) : juce::File();
+}
+} // namespace
+
+juce::File runFileChooser (bool save, const juce::String& title, const juce::String& patterns)
+{
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+        return remembered (runBuiltInChooser (save, title, patterns));
+
+    // No starting file: given a folder, the framework would hand zenity the folder's name as the
+    // file to select; without one, zenity and kdialog open in the home folder.
+    juce::FileChooser chooser (title, {}, patterns, true);
+    const bool chosen = save ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult() : juce::File();
+}
+} // namespace ui

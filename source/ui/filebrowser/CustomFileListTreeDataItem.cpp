@@ -1,0 +1,34 @@
+#include "ui/filebrowser/CustomFileListTreeDataItem.h"
+#include "ui/filebrowser/CustomFileTreeComponent.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/dragdrop/ProgramPaneDragItem.h"
+
+CustomFileListTreeDataItem::CustomFileListTreeDataItem (const x47263_data::ProgramData& p, CustomFileTreeComponent& tree,
+                                                        const juce::String& path, int index)
+    : program (p), owner (tree), libraryPath (path), programIndex (index)
+{
+}
+
+int CustomFileListTreeDataItem::getItemHeight() const { return owner.getItemHeight(); }
+
+void CustomFileListTreeDataItem::paintItem (juce::Graphics& g, int width, int height)
+{
+    const juce::ScopedLock lock (paintLock);
+
+    if (isSelected())
+        g.fillAll (owner.findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    g.setColour (juce::Colour (textColour));
+    g.setFont (ui::FontLibrary::getInstance()->makeFont ((float) height * 0.62f));
+    g.drawFittedText (program.getName(), 10, 0, width - 10, height, juce::Justification::centredLeft, 1);
+}
+
+void CustomFileListTreeDataItem::itemSelectionChanged (bool) { owner.sendSelectionChangeMessage(); }
+
+juce::var CustomFileListTreeDataItem::getDragSourceDescription()
+{
+    ui::TreeViewDataDragItem item;
+    item.addItem (libraryPath);
+    item.addItem (programIndex);
+    return item.toVar();
+}

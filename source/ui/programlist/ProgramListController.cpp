@@ -1,0 +1,91 @@
+#include "ui/programlist/ProgramListController.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "data/CurrentProgramData.h"
+#include "data/DataCenter.h"
+#include "data/EditActions.h"
+#include "application/foundation/SelectedProgramStatus.h"
+#include <algorithm>
+
+namespace x47263_ui
+{
+using x47263_data::CurrentProgramData;
+
+ProgramListController::ProgramListController (x47263_data::LibraryData& lib) : library (lib) {}
+
+void ProgramListController::selectionChanged()
+{
+    const auto& selection = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    auto* current = CurrentProgramData::getInstance();
+
+    if (selection.size() == 1)
+    {
+        if (current->getSource() != CurrentProgramData::library || current->getProgramIndex() != selection.front())
+            current->setCurrentProgram (CurrentProgramData::library, -1, selection.front());
+    }
+    else if (current->getSource() != CurrentProgramData::none)
+    {
+        current->setCurrentProgram (CurrentProgramData::none, -1, -1);
+    }
+}
+
+void ProgramListController::refreshCurrentProgram()
+{
+    auto* current = CurrentProgramData::getInstance();
+
+    if (current->getSource() != CurrentProgramData::none)
+        current->setCurrentProgram (CurrentProgramData::none, -1, -1);
+
+    const auto& selection = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+
+    if (selection.size() == 1)
+        current->setCurrentProgram (CurrentProgramData::library, -1, selection.front());
+}
+
+void ProgramListController::reorderPrograms (const std::vector<int>& newOrder)
+{
+    const int count = std::min ((int) newOrder.size(), x47263_data::numLibrarySlots);
+    std::vector<int> moved;
+
+    for (int slot = 0; slot < count; ++slot)
+        if (newOrder[(size_t) slot] != slot)
+            moved.push_back (slot);
+
+    // An order that keeps every slot in place is no edit: no step to undo, no modified flag.
+    if (moved.empty())
+        return;
+
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    const auto before = library;
+    undo->beginNewTransaction (x47263_action::TransactionName::dragInsert);
+
+    for (const auto slot : moved)
+        undo->perform (new x47263_action::SetProgramDataAction (slot, before.getProgram (newOrder[(size_t) slot])));
+}
+
+void ProgramListController::copyPrograms (const std::map<int, int>& targetToSource)
+{
+    if (targetToSource.empty())
+        return;
+
+    // Sources are read from the library as it was, so overlapping blocks copy cleanly.
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    const auto before = library;
+    undo->beginNewTransaction (x47263_action::TransactionName::dragCopy);
+
+    for (const auto& [target, source] : targetToSource)
+        undo->perform (new x47263_action::SetProgramDataAction (target, before.getProgram (source)));
+}
+
+void ProgramListController::copyPresetPrograms (const std::map<int, std::pair<int, int>>& targetToPresetProgram)
+{
+    if (targetToPresetProgram.empty())
+        return;
+
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto* centre = x47263_data::DataCenter::getInstance();
+    undo->beginNewTransaction (x47263_action::TransactionName::dragCopyPreset);
+
+    for (const auto& [target, presetProgram] : targetToPresetProgram)
+        undo->perform (new x47263_action::SetProgramDataAction (target, centre->getPresetProgram (presetProgram.first, presetProgram.second)));
+}
+} // namespace x47263_ui

@@ -1,0 +1,116 @@
+#include "ui/programlist/ProgramListItemComponents.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/PreferencesData.h"
+#include "data/DataChangeBroadcaster.h"
+#include "data/EditActions.h"
+
+int programListRowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
+
+ProgramListItemLabel::ProgramListItemLabel()
+{
+    setSize (220, programListRowHeight());
+    setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+    setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    setEditable (false, true, true);
+}
+
+void ProgramListItemLabel::mouseDown (const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDown (this, e); });
+}
+
+void ProgramListItemLabel::mouseDrag (const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDrag (this, e); });
+}
+
+void ProgramListItemLabel::mouseUp (const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseUp (this, e); });
+}
+
+void ProgramListItemLabel::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    juce::Label::mouseDoubleClick (e);
+}
+
+void ProgramListItemLabel::editorShown (juce::TextEditor* textEditor)
+{
+    textEditor->setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    textEditor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff555555));
+    textEditor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+
+    for (auto id : { juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId, juce::TextEditor::focusedOutlineColourId,
+                     juce::TextEditor::shadowColourId })
+        textEditor->setColour (id, juce::Colours::transparentBlack);
+
+    // The editor shows the text in white; keep the label's own text colour for afterwards.
+    textEditor->applyColourToAllText (juce::Colours::white, true);
+}
+
+void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
+{
+    setColour (juce::Label::textColourId, textColourFor (rowSelected));
+}
+
+ProgramListItemComponentWrapper::ProgramListItemComponentWrapper (x47263_data::LibraryData& lib) : library (lib)
+{
+    setSize (220, programListRowHeight());
+    label.addItemMouseListener (this);
+    label.addListener (this);
+    addAndMakeVisible (label);
+}
+
+ProgramListItemComponentWrapper::~ProgramListItemComponentWrapper()
+{
+    label.removeListener (this);
+    label.removeItemMouseListener (this);
+}
+
+void ProgramListItemComponentWrapper::resized()
+{
+    label.setBounds (getLocalBounds());
+}
+
+void ProgramListItemComponentWrapper::itemMouseDown (juce::Component*, const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDown (this, e); });
+}
+
+void ProgramListItemComponentWrapper::itemMouseUp (juce::Component*, const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseUp (this, e); });
+}
+
+void ProgramListItemComponentWrapper::itemMouseDrag (juce::Component*, const juce::MouseEvent& e)
+{
+    callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDrag (this, e); });
+}
+
+void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)
+{
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    const auto text = label.getText();
+    auto& program = library.getProgram (slot);
+
+    if (cellKind == authorCell)
+    {
+        if (text != program.getInformation().Programmer)
+        {
+            undo->beginNewTransaction ("PasteProgramAuthor");
+            undo->perform (new x47263_action::SetProgramAuthorAction (slot, text));
+        }
+    }
+    else if (cellKind == nameCell)
+    {
+        if (const auto nameBytes = program.nameBytesForTypedName (text))
+        {
+            undo->beginNewTransaction ("PasteProgramName");
+            undo->perform (new x47263_action::SetProgramNameAction (slot, *nameBytes));
+        }
+
+        // Show the stored name again, also when the typed one was refused.
+        data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    }
+}

@@ -1,0 +1,63 @@
+#include "ui/window/ConnectionStatusComponent.h"
+#include "application/CTRVResource.h"
+#include "ui/style/FontLibrary.h"
+
+ConnectionStatusComponent::ConnectionStatusComponent()
+{
+    setName ("ConnectionStatus");
+    setInterceptsMouseClicks (false, false);
+    midi::MidiDeviceManager::getInstance()->addListener (this);
+    update();
+}
+
+ConnectionStatusComponent::~ConnectionStatusComponent()
+{
+    if (auto* devices = midi::MidiDeviceManager::getExistingInstance())
+        devices->removeListener (this);
+}
+
+void ConnectionStatusComponent::update()
+{
+    const auto* devices = midi::MidiDeviceManager::getInstance();
+    const auto newState = devices->arePortsOpen() ? State::connected : devices->isScanRunning() ? State::searching : State::notConnected;
+
+    if (newState != state)
+    {
+        state = newState;
+        repaint();
+    }
+}
+
+juce::String ConnectionStatusComponent::getText() const
+{
+    switch (state)
+    {
+        case State::connected: return localised ("ConnectionStateConnected");
+        case State::searching: return localised ("ConnectionStateSearching");
+        default: return localised ("ConnectionStateNotConnected");
+    }
+}
+
+void ConnectionStatusComponent::paint (juce::Graphics& g)
+{
+    const auto colour = state == State::connected ? juce::Colour (0xff5fd35f) : state == State::searching ? juce::Colour (0xffe8b44a) : juce::Colour (0xff8a8a8a);
+    const auto font = ui::FontLibrary::getInstance()->getDefaultFont().withHeight (13.0f);
+    const auto text = getText();
+    const auto dot = 8.0f, padding = 8.0f;
+
+    // A dark label of its own, right-aligned, so the text stays legible over the banner.
+    auto area = getLocalBounds().toFloat();
+    const auto width = juce::jmin (area.getWidth(), (float) font.getStringWidth (text) + dot + 3.0f * padding);
+    auto label = area.removeFromRight (width);
+
+    g.setColour (juce::Colour (0xd80a0a0a));
+    g.fillRoundedRectangle (label, label.getHeight() / 2.0f);
+
+    label.reduce (padding, 0.0f);
+    g.setColour (colour);
+    g.fillEllipse (label.getX(), label.getCentreY() - dot / 2.0f, dot, dot);
+
+    g.setColour (juce::Colour (0xffd0d0d0));
+    g.setFont (font);
+    g.drawText (text, label.withTrimmedLeft (dot + padding), juce::Justification::centredLeft, true);
+}

@@ -1,0 +1,63 @@
+#include "ui/window/LeftPaneComponent.h"
+#include "ZundraImages.h"
+
+LeftPaneComponent::LeftPaneComponent()
+{
+    setName ("Left Pane");
+
+    contents = std::make_unique<juce::DirectoryContentsList> (&fileFilter, scannerThread);
+    contents->setDirectory (juce::File::getSpecialLocation (juce::File::userHomeDirectory), true, true);
+    scannerThread.startThread (juce::Thread::Priority::low);
+
+    fileTree = std::make_unique<CustomFileTreeComponent> (*contents);
+    fileTree->setName ("Program File Browser");
+    fileTree->setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff161616));
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white);
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colour (0xff3d4a57));
+    fileTree->setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colours::white);
+    fileTree->setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colour (0xff3d4a57));
+    fileTree->setColour (juce::TreeView::linesColourId, juce::Colours::white);
+    fileTree->setColour (juce::TreeView::oddItemsColourId, juce::Colour (0xff202020));
+    fileTree->setColour (juce::TreeView::evenItemsColourId, juce::Colour (0xff101010));
+    fileTree->setColour (juce::TreeView::dragAndDropIndicatorColourId, juce::Colour (0xffff0000));
+    fileTree->setLookAndFeel (&treeLookAndFeel);
+    addAndMakeVisible (*fileTree);
+    fileTree->addMouseListener (this, true);
+
+    const auto refresh = juce::ImageCache::getFromMemory (ZundraImages::refresh_png, ZundraImages::refresh_pngSize);
+    refreshButton = std::make_unique<juce::ImageButton> ("refresh button");
+    refreshButton->setTooltip ("Refresh the tree");
+    refreshButton->setImages (false, true, true, refresh, 1.0f, {}, refresh, 1.0f, juce::Colour (0x1dffffff), refresh, 1.0f,
+                              juce::Colour (0x3effffff));
+    refreshButton->addListener (this);
+    addAndMakeVisible (*refreshButton);
+
+    setSize (282, 555);
+}
+
+LeftPaneComponent::~LeftPaneComponent()
+{
+    scannerThread.stopThread (5000);
+    fileTree->removeMouseListener (this);
+    fileTree->setLookAndFeel (nullptr);
+    refreshButton.reset();
+    fileTree.reset();
+    contents.reset();
+}
+
+void LeftPaneComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0a0a0a));
+}
+
+void LeftPaneComponent::resized()
+{
+    fileTree->setBounds (4, 24, getWidth() - 10, getHeight() - 30);
+    refreshButton->setBounds (getWidth() - 27, 3, 20, 16);
+}
+
+void LeftPaneComponent::buttonClicked (juce::Button* button)
+{
+    if (button == refreshButton.get())
+        fileTree->refresh();
+}

@@ -1,0 +1,78 @@
+#include "ui/window/MainAppWindow.h"
+#include "application/CTRVResource.h"
+#include "application/PreferencesData.h"
+#include "ui/window/TooltipWindowManager.h"
+
+MainAppWindow::MainAppWindow()
+    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111), juce::DocumentWindow::allButtons, false)
+{
+    // Native from the start, so the content gets the whole 940 pixels and no border is added.
+    // The window goes on the desktop only once it has its size: changing the title bar or the
+    // resizability of a window already there recreates it and maps it at once, at 128 x 128.
+    setUsingNativeTitleBar (true);
+    setLookAndFeel (&lookAndFeel);
+}
+
+MainAppWindow::~MainAppWindow()
+{
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+    preferences->setInt ("MainWindowPositionX", lastKnownBounds.getX());
+    preferences->setInt ("MainWindowPositionY", lastKnownBounds.getY());
+    preferences->setInt ("MainWindowWidth", lastKnownBounds.getWidth());
+    preferences->setInt ("MainWindowHeight", lastKnownBounds.getHeight());
+
+    if (auto* broadcaster = application::LastSavedFileStatus::getExistingInstance())
+
+        broadcaster->removeListener (this);
+    if (auto* broadcaster = application::DataEditStatus::getExistingInstance())
+        broadcaster->removeListener (this);
+    x47263_ui::TooltipWindowManager::getInstance()->deleteWindow();
+
+    clearContentComponent();
+    setMenuBar (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void MainAppWindow::dataEditStatusChanged (const bool&) { updateTitle(); }
+void MainAppWindow::lastSavedFileChanged (const juce::String&) { updateTitle(); }
+
+juce::String MainAppWindow::makeTitle (const juce::String& path, bool modified)
+{
+    const auto filePart = path.isEmpty() ? localised ("CommonUntitledFileName") : path.fromLastOccurrenceOf ("/", false, false);
+    auto title = localised ("CommonApplicationName") + " - " + filePart;
+
+    if (modified)
+        title += localised ("CommonWindowTitleModified");
+
+    return title;
+}
+
+void MainAppWindow::updateTitle()
+{
+    setName (makeTitle (application::LastSavedFileStatus::getInstance()->getLastSavedFile(),
+                        application::DataEditStatus::getInstance()->isModified()));
+}
+
+void MainAppWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    lastKnownBounds = getBounds();
+}
+
+void MainAppWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    lastKnownBounds = getBounds();
+}
+
+void MainAppWindow::paintOverChildren (juce::Graphics& g)
+{
+    juce::DocumentWindow::paintOverChildren (g);
+    fixedSize.windowPainted (*this);
+}
+
+void MainAppWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}

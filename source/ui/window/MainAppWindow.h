@@ -1,0 +1,43 @@
+#pragma once
+
+#include "application/foundation/DataEditStatus.h"
+#include "application/foundation/LastSavedFileStatus.h"
+#include "ui/style/DefaultLookAndFeel.h"
+#include "ui/platform/X11WindowSizeHints.h"
+
+/** The librarian's one document window: fixed size, its title following the library file
+    and its modified state, its position remembered between runs. */
+class MainAppWindow : public juce::DocumentWindow,
+                      public application::DataEditStatusListener,
+                      public application::LastSavedFileStatusListener
+{
+public:
+    static constexpr int windowWidth = 940;
+    static constexpr int windowHeight = 485;
+
+    MainAppWindow();
+    ~MainAppWindow() override;
+
+    void dataEditStatusChanged (const bool& modified) override;
+    void lastSavedFileChanged (const juce::String& path) override;
+
+    void updateTitle();
+
+    /** Title for an application name, a remembered path (empty: untitled) and the modified flag. */
+    static juce::String makeTitle (const juce::String& path, bool modified);
+
+    void resized() override;
+    void moved() override;
+    void closeButtonPressed() override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
+    void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
+
+private:
+    juce::Rectangle<int> lastKnownBounds;
+    x47263_ui::DefaultLookAndFeel lookAndFeel;
+    ui::FixedWindowSize fixedSize;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
+};

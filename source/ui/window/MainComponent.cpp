@@ -1,0 +1,30 @@
+#include "ui/window/MainComponent.h"
+#include "ui/dragdrop/FileDropRules.h"
+
+MainComponent::MainComponent()
+{
+    header = std::make_unique<HeaderComponent>();
+    addAndMakeVisible (*header);
+
+    programPane = std::make_unique<ProgramPaneComponent>();
+    addAndMakeVisible (*programPane);
+
+    // The main window's fixed 485 pixels less its 20-pixel menu bar.
+    setSize (940, 465);
+}
+
+MainComponent::~MainComponent() = default;
+
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files) { return ui::FileDropRules::isInterested (files); }
+void MainComponent::filesDropped (const juce::StringArray& files, int, int) { ui::FileDropRules::filesDropped (files); }
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x80262626));
+}
+
+void MainComponent::resized()
+{
+    header->setBounds (0, 0, getWidth(), 85);
+    programPane->setBounds (0, 85, getWidth(), getHeight() - 85);
+}

@@ -1,0 +1,75 @@
+#include "ui/window/MainWindowManager.h"
+#include "application/PreferencesData.h"
+#include "menu/ApplicationMenuManager.h"
+#include "ui/window/MainComponent.h"
+#include "ui/window/TooltipWindowManager.h"
+#include "ZundraImages.h"
+
+namespace x47263_ui
+{
+MainWindowManager::~MainWindowManager()
+{
+    if (window != nullptr)
+        window->setLookAndFeel (nullptr);
+
+    window.reset();
+}
+
+std::optional<juce::Rectangle<int>> MainWindowManager::storedPlacement (int x, int y)
+{
+    if (x < 0 || y < 0)
+        return std::nullopt;
+
+    return juce::Rectangle<int> (x, y, MainAppWindow::windowWidth, MainAppWindow::windowHeight);
+}
+
+MainAppWindow* MainWindowManager::createWindow()
+{
+    if (window != nullptr)
+        return window.get();
+
+    window = std::make_unique<MainAppWindow>();
+    window->setContentOwned (new MainComponent(), false);
+
+    auto* menus = x47263_menu::ApplicationMenuManager::getInstance();
+
+    if (auto* model = menus->getMenuBarModel())
+        window->setMenuBar (model, 20);
+
+    window->addKeyListener (menus->getCommandManager().getKeyMappings());
+
+    // The one fixed size from the first frame on, with or without a stored position (a size
+    // stored by an older version is not used), and fixed before the window is shown so that
+    // a window manager never sees another.
+    constexpr int width = MainAppWindow::windowWidth, height = MainAppWindow::windowHeight;
+    window->setResizeLimits (width, height, width, height);
+
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+
+    if (const auto placement = storedPlacement (preferences->getInt ("MainWindowPositionX", -1),
+                                                preferences->getInt ("MainWindowPositionY", -1)))
+        window->setBounds (*placement);
+    else
+        window->centreWithSize (width, height);
+
+    window->setLastKnownBounds (window->getBounds());
+    window->setResizable (false, false);
+    window->updateTitle();
+    window->setUsingNativeTitleBar (true);
+    window->addToDesktop();
+    window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
+    window->setVisible (true);
+
+    TooltipWindowManager::getInstance()->createWindow();
+
+    application::DataEditStatus::getInstance()->addListener (window.get());
+    application::LastSavedFileStatus::getInstance()->addListener (window.get());
+    window->setLookAndFeel (&lookAndFeel);
+    return window.get();
+}
+
+void MainWindowManager::deleteWindow()
+{
+    window.reset();
+}
+} // namespace x47263_ui

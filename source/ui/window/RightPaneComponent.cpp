@@ -1,0 +1,42 @@
+#include "ui/window/RightPaneComponent.h"
+#include "application/PreferencesData.h"
+#include "data/DataCenter.h"
+
+RightPaneComponent::RightPaneComponent()
+{
+    setName ("Right Pane");
+
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    view = std::make_unique<x47263_ui::ProgramListView> (library);
+    controller = std::make_unique<x47263_ui::ProgramListController> (library);
+    lookAndFeel = std::make_unique<x47263_ui::ProgramListLookAndFeel>();
+    programList = std::make_unique<ProgramListComponent> (*view, *controller);
+    programList->setLookAndFeel (lookAndFeel.get());
+    addAndMakeVisible (*programList);
+
+    setSize (658, 555);
+    application::PreferencesDataChangeBroadcaster::getInstance()->addListener (this);
+}
+
+RightPaneComponent::~RightPaneComponent()
+{
+    if (auto* broadcaster = application::PreferencesDataChangeBroadcaster::getExistingInstance())
+        broadcaster->removeListener (this);
+    programList->setLookAndFeel (nullptr);
+    programList.reset();
+}
+
+void RightPaneComponent::preferencesDataChanged()
+{
+    programList->setRowHeight (x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 0));
+}
+
+void RightPaneComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff111111));
+}
+
+void RightPaneComponent::resized()
+{
+    programList->setBounds (getLocalBounds());
+}
