@@ -352,10 +352,14 @@ TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFil
     writeProgram (home / "Folder" / "other.zdrprog", "Other");
     tree->refresh();
     waitUntilRead();
-    auto& fileRow = item ("Folder/other.zdrprog");
-    ASSERT_TRUE (fileRow.isInterestedInDragSource ({ juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 0, 2, 8 } }, nullptr, {} }));
-    EXPECT_FALSE (fileRow.isInterestedInDragSource ({ juce::Array<juce::var> { "PresetDataDragItem", juce::Array<juce::var> { 0 } }, nullptr, {} }));
-    fileRow.itemDropped ({ juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 0, 2, 8 } }, nullptr, {} }, 0);
+    const auto onFileRow = item ("Folder/other.zdrprog").getItemPosition (true).getCentre();
+    ASSERT_EQ (tree->findDropTarget (onFileRow.y), &item ("Folder"));
+    const juce::var presetDrag = juce::Array<juce::var> { "PresetDataDragItem", juce::Array<juce::var> { 0 } };
+    EXPECT_FALSE (tree->isInterestedInDragSource ({ presetDrag, nullptr, onFileRow }));
+    tree->itemDropped ({ presetDrag, nullptr, onFileRow });
+    const juce::var listDrag = juce::Array<juce::var> { "ProgramListDragItem", juce::Array<juce::var> { 0, 2, 8 } };
+    ASSERT_TRUE (tree->isInterestedInDragSource ({ listDrag, nullptr, onFileRow }));
+    tree->itemDropped ({ listDrag, nullptr, onFileRow });
     EXPECT_EQ (questions, 0);
     waitUntilRead();
     EXPECT_EQ (namesBelow (item ("Folder")), juce::StringArray ({ "A1_Lead.zdrprog", "A3_....zdrprog", "B2_Bass.zdrprog", "other.zdrprog" }));

@@ -1,22 +1,23 @@
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
-#include "ui/filebrowser/CustomFileTreeComponent.h"
+#include "ui/filebrowser/CustomFileListTreeItem.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 
-CustomFileListTreeDataItem::CustomFileListTreeDataItem (const x47263_data::ProgramData& p, CustomFileTreeComponent& tree,
+CustomFileListTreeDataItem::CustomFileListTreeDataItem (const x47263_data::ProgramData& p, juce::DirectoryContentsDisplayComponent& tree,
                                                         const juce::String& path, int index)
     : program (p), owner (tree), libraryPath (path), programIndex (index)
 {
 }
 
-int CustomFileListTreeDataItem::getItemHeight() const { return owner.getItemHeight(); }
+int CustomFileListTreeDataItem::getItemHeight() const { return CustomFileListTreeItem::rowHeight; }
 
 void CustomFileListTreeDataItem::paintItem (juce::Graphics& g, int width, int height)
 {
     const juce::ScopedLock lock (paintLock);
 
     if (isSelected())
-        g.fillAll (owner.findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+        if (auto* view = getOwnerView())
+            g.fillAll (view->findColour (juce::DirectoryContentsDisplayComponent::highlightColourId));
 
     g.setColour (juce::Colour (textColour));
     g.setFont (ui::FontLibrary::getInstance()->makeFont ((float) height * 0.62f));

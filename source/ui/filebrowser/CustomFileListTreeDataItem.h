@@ -3,14 +3,12 @@
 #include "data/ProgramData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CustomFileTreeComponent;
-
 /** One program listed under an opened library file; dragged onto the program list, it
     replaces the slot it is dropped on. */
 class CustomFileListTreeDataItem : public juce::TreeViewItem
 {
 public:
-    CustomFileListTreeDataItem (const x47263_data::ProgramData& program, CustomFileTreeComponent& owner, const juce::String& libraryPath,
+    CustomFileListTreeDataItem (const x47263_data::ProgramData& program, juce::DirectoryContentsDisplayComponent& owner, const juce::String& libraryPath,
                                 int programIndex);
 
     bool mightContainSubItems() override { return false; }
@@ -33,7 +31,7 @@ public:
 
 private:
     const x47263_data::ProgramData program;
-    CustomFileTreeComponent& owner;
+    juce::DirectoryContentsDisplayComponent& owner;
     const juce::String libraryPath;
     const int programIndex;
     juce::CriticalSection paintLock;

@@ -4,9 +4,7 @@
 #include "file/ProgramFiles.h"
 #include "file/ZipLibraryFile.h"
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
-#include "ui/filebrowser/CustomFileTreeComponent.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
-#include "ui/dragdrop/ProgramListDrops.h"
 #include <unordered_set>
 
 namespace
@@ -16,7 +14,7 @@ bool nameContains (const juce::File& file, const char* extension) { return file.
 bool hasExtension (const juce::File& file, const char* extension) { return file.getFileName().endsWithIgnoreCase (extension); }
 } // namespace
 
-CustomFileListTreeItem::CustomFileListTreeItem (CustomFileTreeComponent& treeComponent, juce::DirectoryContentsList* parentList, int index,
+CustomFileListTreeItem::CustomFileListTreeItem (juce::DirectoryContentsDisplayComponent& treeComponent, juce::DirectoryContentsList* parentList, int index,
                                                 const juce::File& f, juce::TimeSliceThread& t)
     : file (f), owner (treeComponent), parentContentsList (parentList), indexInContentsList (index), thread (t)
 {
@@ -81,7 +79,7 @@ void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int i
 
 bool CustomFileListTreeItem::mightContainSubItems() { return folder || libraryFile || presetFile; }
 
-int CustomFileListTreeItem::getItemHeight() const { return owner.getItemHeight(); }
+int CustomFileListTreeItem::getItemHeight() const { return rowHeight; }
 
 //==============================================================================
 void CustomFileListTreeItem::itemOpennessChanged (bool isNowOpen)
@@ -335,8 +333,9 @@ void CustomFileListTreeItem::paintItem (juce::Graphics& g, int width, int height
             thread.addTimeSliceClient (this);
     }
 
-    owner.getLookAndFeel().drawFileBrowserRow (g, width, height, file, file.getFileName(), &icon, sizeText, timeText, folder, isSelected(),
-                                               indexInContentsList, owner);
+    if (auto* view = getOwnerView())
+        view->getLookAndFeel().drawFileBrowserRow (g, width, height, file, file.getFileName(), &icon, sizeText, timeText, folder,
+                                                   isSelected(), indexInContentsList, owner);
 }
 
 void CustomFileListTreeItem::updateIconFromCache()
@@ -364,7 +363,11 @@ int CustomFileListTreeItem::useTimeSlice()
     return -1;
 }
 
-void CustomFileListTreeItem::handleAsyncUpdate() { owner.repaint(); }
+void CustomFileListTreeItem::handleAsyncUpdate()
+{
+    if (auto* view = getOwnerView())
+        view->repaint();
+}
 
 //==============================================================================
 void CustomFileListTreeItem::itemClicked (const juce::MouseEvent& e) { owner.sendMouseClickMessage (file, e); }
@@ -417,14 +420,3 @@ juce::var CustomFileListTreeItem::makeDragDescription (const juce::File& file, b
 }
 
 juce::var CustomFileListTreeItem::getDragSourceDescription() { return makeDragDescription (file, folder); }
-
-bool CustomFileListTreeItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details)
-{
-    return ui::ProgramPaneDragItem::describes (details.description, ui::DragTypeName::programList);
-}
-
-void CustomFileListTreeItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int)
-{
-    const ui::ProgramListDragItem item (details.description);
-    owner.saveProgramsInto (getDropFolder(), ui::draggedSlotsOf (item, x47263_data::numLibrarySlots));
-}

@@ -4,10 +4,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
 
-class CustomFileTreeComponent;
-
 /** A folder or file row of the program file browser. Folders list their contents from a
-    directory contents list filled in the background; library files list their programs. */
+    directory contents list filled in the background; library files list their programs.
+    Rows paint themselves and report clicks and selection to the browser; drops are the
+    browser's. */
 class CustomFileListTreeItem : public juce::TimeSliceClient,
                                public juce::AsyncUpdater,
                                public juce::ChangeListener,
@@ -15,7 +15,7 @@ class CustomFileListTreeItem : public juce::TimeSliceClient,
 {
 public:
     /** An item for entry `index` of `parentList`, or, with no list, the root folder. */
-    CustomFileListTreeItem (CustomFileTreeComponent& owner, juce::DirectoryContentsList* parentList, int index, const juce::File& file,
+    CustomFileListTreeItem (juce::DirectoryContentsDisplayComponent& owner, juce::DirectoryContentsList* parentList, int index, const juce::File& file,
                             juce::TimeSliceThread& thread);
     ~CustomFileListTreeItem() override;
 
@@ -28,8 +28,6 @@ public:
     void itemDoubleClicked (const juce::MouseEvent&) override;
     void itemSelectionChanged (bool isNowSelected) override;
     juce::var getDragSourceDescription() override;
-    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
-    void itemDropped (const juce::DragAndDropTarget::SourceDetails&, int insertIndex) override;
     juce::String getAccessibilityName() override { return file.getFileName(); }
 
     int useTimeSlice() override;
@@ -80,6 +78,8 @@ public:
     /** The folder a drop onto this row saves into. */
     juce::File getDropFolder() const { return folder ? file : file.getParentDirectory(); }
 
+    static constexpr int rowHeight = 22;
+
     /** Drag description of a file row. */
     static juce::var makeDragDescription (const juce::File& file, bool isFolder);
 
@@ -92,7 +92,7 @@ private:
     void updateIconFromCache();
 
     const juce::File file;
-    CustomFileTreeComponent& owner;
+    juce::DirectoryContentsDisplayComponent& owner;
     juce::DirectoryContentsList* parentContentsList;
     int indexInContentsList;
     juce::OptionalScopedPointer<juce::DirectoryContentsList> subContentsList;

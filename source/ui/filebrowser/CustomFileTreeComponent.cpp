@@ -9,7 +9,7 @@
 #include "ui/dialogs/DialogWindows.h"
 #include "application/foundation/ModalDialogState.h"
 #include "ui/filebrowser/ProgramFileNaming.h"
-#include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/dragdrop/ProgramListDrops.h"
 
 namespace
 {
@@ -208,8 +208,8 @@ void CustomFileTreeComponent::itemDropped (const SourceDetails& details)
     dropTarget = nullptr;
     repaint();
 
-    if (auto* target = findDropTarget (details.localPosition.y))
-        target->itemDropped (details, 0);
+    if (auto* target = findDropTarget (details.localPosition.y); target != nullptr && isInterestedInDragSource (details))
+        saveProgramsInto (target->getDropFolder(), ui::draggedSlotsOf (ui::ProgramListDragItem (details.description), x47263_data::numLibrarySlots));
 }
 
 void CustomFileTreeComponent::paintOverChildren (juce::Graphics& g)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "application/foundation/LastSavedFileStatus.h"
+#include "ui/filebrowser/CustomFileListTreeItem.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
-
-class CustomFileListTreeItem;
 
 /** The program file browser: the folders below the home folder with the program's own files,
     library files opened down to their programs. Rows are dragged onto the program list;
@@ -36,7 +35,7 @@ public:
 
     void lastSavedFileChanged (const juce::String&) override { refresh(); }
 
-    int getItemHeight() const noexcept { return itemHeight; }
+    int getItemHeight() const noexcept { return CustomFileListTreeItem::rowHeight; }
     const juce::String& getDragAndDropDescription() const noexcept { return dragAndDropDescription; }
     juce::TimeSliceThread& getThread() const noexcept { return directoryContentsList.getTimeSliceThread(); }
     juce::DirectoryContentsList& getContentsList() const noexcept { return directoryContentsList; }
@@ -83,7 +82,6 @@ private:
     bool trySelectPendingFile();
 
     juce::String dragAndDropDescription;
-    int itemHeight = 22;
     juce::File pendingSelection;
     int selectionAttempts = 0;
     CustomFileListTreeItem* dropTarget = nullptr;
