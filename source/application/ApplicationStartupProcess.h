@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/CommandLineProcessor.h"
+#include "application/CommandLineDocument.h"
 #include "midi/MidiDeviceManager.h"
 #include <functional>
 #include <juce_events/juce_events.h>

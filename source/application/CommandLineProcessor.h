@@ -1,26 +1,10 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "application/CommandLineDocument.h"
 
 namespace x47263_application
 {
 class ApplicationStartupProcess;
-
-/** The document a command line names: the first library, program, preset or SysEx file in it. */
-struct CommandLineDocument
-{
-    enum class Kind
-    {
-        none,
-        library,
-        program,
-        preset,
-        sysEx
-    };
-
-    Kind kind = Kind::none;
-    juce::File file;
-};
 
 /** Opens the document named on a command line, at launch or handed over by a second launch. */
 class CommandLineProcessor

@@ -4,7 +4,6 @@
 #include "application/CommandLineProcessor.h"
 #include "application/foundation/DataEditStatus.h"
 #include "application/foundation/LastSavedFileStatus.h"
-#include "application/ZundraLibrarianApplication.h"
 #include "midi/MidiDeviceManager.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
@@ -343,7 +342,9 @@ void openCommandLineDocument (const CommandLineDocument& document)
 
 bool tellWhenDeviceSearchRuns()
 {
-    if (! deviceScanInProgress)
+    const auto* devices = midi::MidiDeviceManager::getExistingInstance();
+
+    if (devices == nullptr || ! devices->isScanRunning())
         return false;
 
     ui::showAlert (localised ("CommonApplicationName"), localised ("DeviceSearchRunningMessage"));

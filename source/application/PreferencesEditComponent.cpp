@@ -190,10 +190,7 @@ bool PreferencesEditComponent::showDialog()
         x47263_preferences::applyMidiPortPreferences();
 
         if (preferences().getBool ("MidiPortAutoScan", true))
-        {
-            deviceScanInProgress = true;
             devices->startDeviceScan();
-        }
 
         x47263_preferences::applyProgramListHeight();
         x47263_ui::PresetWindowManager::getInstance()->followPreference();

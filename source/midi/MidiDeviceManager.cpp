@@ -1,8 +1,6 @@
 #include "midi/MidiDeviceManager.h"
 #include <utility>
 
-bool deviceScanInProgress = false;
-
 namespace midi
 {
 namespace
@@ -166,7 +164,6 @@ void MidiDeviceManager::startDeviceScan()
 {
     scanFinished = false;
     scanRunning = true;
-    deviceScanInProgress = true;
     callListeners ([] (MidiDeviceManagerListener& l) { l.deviceScanStarted(); });
     scanner.startScan (familyCode, memberCode);
 }
@@ -176,7 +173,6 @@ void MidiDeviceManager::scannerFinished()
     scanFinished = true;
     scanRunning = false;
     scanEndTime = juce::Time::getMillisecondCounter();
-    deviceScanInProgress = false;
 
     // A search that found the instrument connects it, whoever asked for the search.
     if (autoScan && ! portsOpen && scanner.isFound() && ! port.isTransferring())

@@ -6,10 +6,6 @@
 #include "midi/MidiDeviceScanner.h"
 #include <juce_events/juce_events.h>
 
-/** Process-wide: a device scan is running. Quit, Exit and Init do nothing meanwhile.
-    Written on the message thread only. */
-extern bool deviceScanInProgress;
-
 namespace midi
 {
 class MidiDeviceManagerListener
@@ -60,8 +56,23 @@ public:
     void disconnectPorts();
     void startDeviceScan();
 
-    /** A search started by anyone is running. */
+    /** Where the connection stands: open ports count first, a search second. */
+    enum class ConnectionState
+    {
+        closed,
+        searching,
+        connected
+    };
+    ConnectionState getConnectionState() const noexcept
+    {
+        return portsOpen ? ConnectionState::connected : scanRunning ? ConnectionState::searching : ConnectionState::closed;
+    }
+
+    /** A search started by anyone is running. Quit, Exit and Init wait for its end. */
     bool isScanRunning() const noexcept { return scanRunning; }
+
+    /** When the last search ended (millisecond counter); 0 before the first. */
+    juce::uint32 getLastScanEndTime() const noexcept { return scanEndTime; }
 
     /** Debounce of setup-change bursts, and the delay of a retry while busy. */
     static constexpr int setupSettleMilliseconds = 300;

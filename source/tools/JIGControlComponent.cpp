@@ -104,7 +104,7 @@ JIGControlComponent::JIGControlComponent (midi::MidiDeviceManager& deviceManager
 
     // The bar shows where the connection stands now: a search started before the window
     // opened ends in deviceScanCompleted like one started here.
-    if (deviceScanInProgress)
+    if (devices.isScanRunning())
         setConnection (-1.0, false);
     else
         connection = devices.arePortsOpen() ? 1.0 : 0.0;

@@ -31,13 +31,13 @@ struct DeviceManager : testing::Test
         const auto before = recorder.completed;
         const auto start = juce::Time::getMillisecondCounter();
         manager->startDeviceScan();
-        EXPECT_TRUE (deviceScanInProgress);
+        EXPECT_TRUE (manager->isScanRunning());
 
         while (recorder.completed == before && juce::Time::getMillisecondCounter() - start < 5000)
             testing_support::pumpMessages (10);
 
         EXPECT_EQ (recorder.completed, before + 1);
-        EXPECT_FALSE (deviceScanInProgress);
+        EXPECT_FALSE (manager->isScanRunning());
         return (int) (juce::Time::getMillisecondCounter() - start);
     }
 
@@ -123,13 +123,34 @@ TEST_F (DeviceManager, NoEndpointsEndsTheScanAtOnce)
     EXPECT_FALSE (manager->getScanner().isFound());
 }
 
+TEST_F (DeviceManager, OwnsWhereTheConnectionStands)
+{
+    using State = midi::MidiDeviceManager::ConnectionState;
+    ScriptedInstrument instrument (*world);
+    makeManager();
+    EXPECT_EQ (manager->getConnectionState(), State::closed);
+    EXPECT_EQ (manager->getLastScanEndTime(), 0u);
+
+    const auto before = juce::Time::getMillisecondCounter();
+    manager->startDeviceScan();
+    EXPECT_EQ (manager->getConnectionState(), State::searching);
+    while (recorder.completed == 0)
+        testing_support::pumpMessages (10);
+
+    EXPECT_EQ (manager->getConnectionState(), State::connected);
+    EXPECT_GE (manager->getLastScanEndTime(), before);
+
+    manager->disconnectPorts();
+    EXPECT_EQ (manager->getConnectionState(), State::closed);
+}
+
 TEST_F (DeviceManager, ConnectPortsInAutomaticModeStartsAScanFirst)
 {
     ScriptedInstrument instrument (*world);
     makeManager();
 
     EXPECT_FALSE (manager->connectPorts());
-    EXPECT_TRUE (deviceScanInProgress);
+    EXPECT_TRUE (manager->isScanRunning());
 
     while (recorder.completed == 0)
         testing_support::pumpMessages (10);
@@ -190,7 +211,7 @@ TEST_F (DeviceManager, ManualModeOpensPortsByDisplayName)
         manager->disconnectPorts();
     }
 
-    EXPECT_FALSE (deviceScanInProgress) << "manual mode never scans";
+    EXPECT_FALSE (manager->isScanRunning()) << "manual mode never scans";
 }
 
 TEST_F (DeviceManager, DisconnectRemovesEveryListenerOfThePortLayer)

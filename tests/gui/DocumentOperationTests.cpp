@@ -17,6 +17,7 @@
 #include "support/GuiTestSupport.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
+#include "support/VirtualMidiSupport.h"
 #include "ui/dragdrop/FileDropRules.h"
 #include "ui/style/FontLibrary.h"
 #include "application/foundation/ModalDialogState.h"
@@ -930,10 +931,18 @@ TEST_F (DocumentOperationTest, QuitRequest)
         { "device scan running, nothing unsaved", true, false, { "ok" }, false, { searching } },
     };
 
+    // A search runs for its full wait while an instrument stays silent.
+    auto world = midi::VirtualMidiWorld::create();
+    testing_support::ScriptedInstrument silent (*world);
+    silent.silent = true;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        deviceScanInProgress = c.scanning;
+        midi::MidiDeviceManager devices (world->createService());
+        midi::MidiDeviceManager::adopt (devices);
+        if (c.scanning)
+            devices.startDeviceScan();
         editStatus().setModified (c.modified);
 
         DialogAnswers answers (c.answers);
@@ -946,7 +955,16 @@ TEST_F (DocumentOperationTest, QuitRequest)
         EXPECT_EQ (messages, c.messages);
     }
 
-    deviceScanInProgress = false;
+    // A manager that goes away mid-search leaves no search behind.
+    {
+        midi::MidiDeviceManager devices (world->createService());
+        midi::MidiDeviceManager::adopt (devices);
+        devices.startDeviceScan();
+    }
+    editStatus().setModified (false);
+    DialogAnswers answers;
+    EXPECT_TRUE (ops::confirmQuit());
+    EXPECT_TRUE (answers.seen().empty());
 }
 
 //==============================================================================

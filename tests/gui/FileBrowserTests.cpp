@@ -352,7 +352,9 @@ TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFil
     writeProgram (home / "Folder" / "other.zdrprog", "Other");
     tree->refresh();
     waitUntilRead();
-    const auto onFileRow = item ("Folder/other.zdrprog").getItemPosition (true).getCentre();
+    auto& fileRow = item ("Folder/other.zdrprog");
+    testing_support::pumpMessages(); // the tree lays its rows out on the message loop
+    const auto onFileRow = fileRow.getItemPosition (true).getCentre();
     ASSERT_EQ (tree->findDropTarget (onFileRow.y), &item ("Folder"));
     const juce::var presetDrag = juce::Array<juce::var> { "PresetDataDragItem", juce::Array<juce::var> { 0 } };
     EXPECT_FALSE (tree->isInterestedInDragSource ({ presetDrag, nullptr, onFileRow }));

@@ -488,9 +488,9 @@ TEST_F (JIGControl, ReconnectFindsTheInstrumentAgainAfterItWasGone)
     // A search started elsewhere (start-up, preferences) that finds nothing keeps the bar red
     // and leaves the telling to its own dialog.
     manager->startDeviceScan();
-    for (int i = 0; i < 500 && deviceScanInProgress; ++i)
+    for (int i = 0; i < 500 && manager->isScanRunning(); ++i)
         testing_support::pumpMessages (10);
-    EXPECT_FALSE (deviceScanInProgress);
+    EXPECT_FALSE (manager->isScanRunning());
     testing_support::pumpMessages (50);
     EXPECT_EQ (component->getConnectionValue(), 0.0);
     EXPECT_EQ (findAlertWindow(), nullptr);

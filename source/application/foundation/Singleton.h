@@ -33,6 +33,14 @@ public:
         already be gone at shutdown. */
     static T* getExistingInstance() noexcept { return instance; }
 
+    /** Makes an object built some other way the instance until it is deleted (an object on
+        in-process services, in tests). */
+    static void adopt (T& object) noexcept
+    {
+        instance = &object;
+        instanceBase = instance;
+    }
+
 private:
     static inline T* instance = nullptr;
     static inline const Singleton* instanceBase = nullptr;

@@ -1,5 +1,5 @@
 #include "ui/dialogs/AlertDialogComponent.h"
-#include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "application/CTRVResource.h"
 #include "ui/style/FontLibrary.h"
 

@@ -1,5 +1,5 @@
 #include "ui/dialogs/WriteWarningComponent.h"
-#include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ui/style/FontLibrary.h"

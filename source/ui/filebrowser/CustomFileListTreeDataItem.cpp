@@ -1,5 +1,5 @@
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
-#include "ui/filebrowser/CustomFileListTreeItem.h"
+#include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 
@@ -9,7 +9,7 @@ CustomFileListTreeDataItem::CustomFileListTreeDataItem (const x47263_data::Progr
 {
 }
 
-int CustomFileListTreeDataItem::getItemHeight() const { return CustomFileListTreeItem::rowHeight; }
+int CustomFileListTreeDataItem::getItemHeight() const { return x47263_ui::FileBrowserLookAndFeel::rowHeight; }
 
 void CustomFileListTreeDataItem::paintItem (juce::Graphics& g, int width, int height)
 {

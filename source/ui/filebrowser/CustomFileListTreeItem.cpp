@@ -5,6 +5,7 @@
 #include "file/ZipLibraryFile.h"
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
+#include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include <unordered_set>
 
 namespace
@@ -79,7 +80,7 @@ void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int i
 
 bool CustomFileListTreeItem::mightContainSubItems() { return folder || libraryFile || presetFile; }
 
-int CustomFileListTreeItem::getItemHeight() const { return rowHeight; }
+int CustomFileListTreeItem::getItemHeight() const { return x47263_ui::FileBrowserLookAndFeel::rowHeight; }
 
 //==============================================================================
 void CustomFileListTreeItem::itemOpennessChanged (bool isNowOpen)

@@ -78,8 +78,6 @@ public:
     /** The folder a drop onto this row saves into. */
     juce::File getDropFolder() const { return folder ? file : file.getParentDirectory(); }
 
-    static constexpr int rowHeight = 22;
-
     /** Drag description of a file row. */
     static juce::var makeDragDescription (const juce::File& file, bool isFolder);
 

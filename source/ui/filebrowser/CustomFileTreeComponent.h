@@ -1,10 +1,12 @@
 #pragma once
 
 #include "application/foundation/LastSavedFileStatus.h"
-#include "ui/filebrowser/CustomFileListTreeItem.h"
+#include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
+
+class CustomFileListTreeItem;
 
 /** The program file browser: the folders below the home folder with the program's own files,
     library files opened down to their programs. Rows are dragged onto the program list;
@@ -35,7 +37,7 @@ public:
 
     void lastSavedFileChanged (const juce::String&) override { refresh(); }
 
-    int getItemHeight() const noexcept { return CustomFileListTreeItem::rowHeight; }
+    int getItemHeight() const noexcept { return x47263_ui::FileBrowserLookAndFeel::rowHeight; }
     const juce::String& getDragAndDropDescription() const noexcept { return dragAndDropDescription; }
     juce::TimeSliceThread& getThread() const noexcept { return directoryContentsList.getTimeSliceThread(); }
     juce::DirectoryContentsList& getContentsList() const noexcept { return directoryContentsList; }

@@ -17,6 +17,7 @@ public:
     /** Rows at least this wide show the size and date columns. */
     static constexpr int widthForColumns = 400;
     static constexpr int iconWidth = 22;
+    static constexpr int rowHeight = 22;
 
     /** Colour of the badge that tells the file kinds apart (transparent for other files). */
     static juce::Colour kindColour (const juce::File& file);

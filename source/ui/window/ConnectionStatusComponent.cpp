@@ -18,8 +18,7 @@ ConnectionStatusComponent::~ConnectionStatusComponent()
 
 void ConnectionStatusComponent::update()
 {
-    const auto* devices = midi::MidiDeviceManager::getInstance();
-    const auto newState = devices->arePortsOpen() ? State::connected : devices->isScanRunning() ? State::searching : State::notConnected;
+    const auto newState = midi::MidiDeviceManager::getInstance()->getConnectionState();
 
     if (newState != state)
     {

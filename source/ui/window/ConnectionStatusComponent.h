@@ -9,12 +9,7 @@ class ConnectionStatusComponent : public juce::Component,
                                   private midi::MidiDeviceManagerListener
 {
 public:
-    enum class State
-    {
-        notConnected,
-        searching,
-        connected
-    };
+    using State = midi::MidiDeviceManager::ConnectionState;
 
     ConnectionStatusComponent();
     ~ConnectionStatusComponent() override;
@@ -30,7 +25,7 @@ private:
     void connectionStateChanged() override { update(); }
     void update();
 
-    State state = State::notConnected;
+    State state = State::closed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionStatusComponent)
 };
