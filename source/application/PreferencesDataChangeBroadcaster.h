@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 
 namespace application
@@ -14,20 +13,13 @@ public:
 };
 
 /** Announces preference changes that views must follow, such as the list row height. */
-class PreferencesDataChangeBroadcaster : public Singleton<PreferencesDataChangeBroadcaster>,
-                                         public ListenerHolder<PreferencesDataChangeBroadcasterObserver>,
-                                         public juce::AsyncUpdater,
-                                         public juce::DeletedAtShutdown,
+class PreferencesDataChangeBroadcaster : public AsyncNotifier<PreferencesDataChangeBroadcaster, PreferencesDataChangeBroadcasterObserver>,
                                          public juce::ChangeListener
 {
 public:
-    ~PreferencesDataChangeBroadcaster() override { cancelPendingUpdate(); }
-
     void changeListenerCallback (juce::ChangeBroadcaster*) override { triggerAsyncUpdate(); }
 
-    void handleAsyncUpdate() override
-    {
-        callListeners ([] (PreferencesDataChangeBroadcasterObserver& o) { o.preferencesDataChanged(); });
-    }
+private:
+    void notify (PreferencesDataChangeBroadcasterObserver& o) override { o.preferencesDataChanged(); }
 };
 } // namespace application

@@ -12,16 +12,5 @@ DataChangeBroadcaster::~DataChangeBroadcaster()
 {
     if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
         broadcaster->removeChangeListener (this);
-    cancelPendingUpdate();
-}
-
-void DataChangeBroadcaster::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    triggerAsyncUpdate();
-}
-
-void DataChangeBroadcaster::handleAsyncUpdate()
-{
-    callListeners ([] (DataChangeObserver& o) { o.dataChanged(); });
 }
 } // namespace data

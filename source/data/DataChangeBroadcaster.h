@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 
 namespace data
@@ -15,17 +14,16 @@ public:
 
 /** Tells the views that the library changed: every perform, undo, redo or clearing of
     the undo history ends in one dataChanged per observer. */
-class DataChangeBroadcaster : public Singleton<DataChangeBroadcaster>,
-                              public ListenerHolder<DataChangeObserver>,
-                              public juce::AsyncUpdater,
-                              public juce::DeletedAtShutdown,
+class DataChangeBroadcaster : public AsyncNotifier<DataChangeBroadcaster, DataChangeObserver>,
                               public juce::ChangeListener
 {
 public:
     DataChangeBroadcaster();
     ~DataChangeBroadcaster() override;
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void handleAsyncUpdate() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { triggerAsyncUpdate(); }
+
+private:
+    void notify (DataChangeObserver& o) override { o.dataChanged(); }
 };
 } // namespace data

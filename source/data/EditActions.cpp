@@ -52,62 +52,36 @@ bool SetProgramDataAction::undo()
     return true;
 }
 
+namespace
+{
+/** The slot's program as it is now, with one change. */
+template <typename Change>
+x47263_data::ProgramData changed (int slot, Change&& change)
+{
+    auto program = library().getProgram (slot);
+    change (program);
+    return program;
+}
+} // namespace
+
 SetProgramNameAction::SetProgramNameAction (int slotIndex, const juce::MemoryBlock& nameBytes)
-    : slot (slotIndex), previousData (library().getProgram (slotIndex)), newName (nameBytes)
+    : SetProgramDataAction (slotIndex, changed (slotIndex, [&] (auto& p) { p.setNameBytes (nameBytes); }), 152)
 {
-}
-
-bool SetProgramNameAction::perform()
-{
-    wasModified = isModified();
-    library().getProgram (slot).setNameBytes (newName);
-    markModified();
-    return true;
-}
-
-bool SetProgramNameAction::undo()
-{
-    library().getProgram (slot) = previousData;
-    restoreModifiedFlag (wasModified);
-    return true;
 }
 
 SetProgramAuthorAction::SetProgramAuthorAction (int slotIndex, const juce::String& author)
-    : slot (slotIndex), previousData (library().getProgram (slotIndex)), newAuthorUtf8 (author.toRawUTF8(), author.getNumBytesAsUTF8())
+    : SetProgramDataAction (slotIndex, changed (slotIndex, [&] (auto& p) { p.getInformation().Programmer = author; }), 152)
 {
 }
 
-bool SetProgramAuthorAction::perform()
+InitializeProgramDataAction::InitializeProgramDataAction (int slotIndex)
+    : SetProgramDataAction (slotIndex,
+                            changed (slotIndex,
+                                     [] (auto& p) {
+                                         p.resetBinary();
+                                         p.getInformation().Programmer = {};
+                                     }),
+                            132)
 {
-    wasModified = isModified();
-    library().getProgram (slot).getInformation().Programmer =
-        juce::String::fromUTF8 (static_cast<const char*> (newAuthorUtf8.getData()), (int) newAuthorUtf8.getSize());
-    markModified();
-    return true;
-}
-
-bool SetProgramAuthorAction::undo()
-{
-    library().getProgram (slot) = previousData;
-    restoreModifiedFlag (wasModified);
-    return true;
-}
-
-bool InitializeProgramDataAction::perform()
-{
-    auto& program = library().getProgram (slot);
-    previousData = program;
-    wasModified = isModified();
-    program.resetBinary();
-    program.getInformation().Programmer = {};
-    markModified();
-    return true;
-}
-
-bool InitializeProgramDataAction::undo()
-{
-    library().getProgram (slot) = previousData;
-    restoreModifiedFlag (wasModified);
-    return true;
 }
 } // namespace x47263_action

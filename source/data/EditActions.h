@@ -39,71 +39,44 @@ private:
     bool wasModified = false;
 };
 
+/** Puts a finished program into a slot. The edits of one slot are this action with the
+    program already changed; they keep their own names and sizes. */
 class SetProgramDataAction : public juce::UndoableAction
 {
 public:
-    SetProgramDataAction (int slotIndex, const x47263_data::ProgramData& newProgram) : slot (slotIndex), newData (newProgram) {}
+    SetProgramDataAction (int slotIndex, const x47263_data::ProgramData& newProgram, int sizeInUnits = 260)
+        : slot (slotIndex), units (sizeInUnits), newData (newProgram)
+    {
+    }
 
     bool perform() override;
     bool undo() override;
-    int getSizeInUnits() override { return 260; }
+    int getSizeInUnits() override { return units; }
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
-    int slot;
+    int slot, units;
     x47263_data::ProgramData newData, previousData;
     bool wasModified = false;
 };
 
-class SetProgramNameAction : public juce::UndoableAction
+class SetProgramNameAction : public SetProgramDataAction
 {
 public:
     /** nameBytes: the filtered name, at most 16 bytes are stored. */
     SetProgramNameAction (int slotIndex, const juce::MemoryBlock& nameBytes);
-
-    bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override { return 152; }
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
-
-private:
-    int slot;
-    x47263_data::ProgramData previousData;
-    juce::MemoryBlock newName;
-    bool wasModified = false;
 };
 
-class SetProgramAuthorAction : public juce::UndoableAction
+class SetProgramAuthorAction : public SetProgramDataAction
 {
 public:
     SetProgramAuthorAction (int slotIndex, const juce::String& author);
-
-    bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override { return 152; }
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
-
-private:
-    int slot;
-    x47263_data::ProgramData previousData;
-    juce::MemoryBlock newAuthorUtf8;
-    bool wasModified = false;
 };
 
 /** Puts the initial program into a slot and empties its author; the comment stays. */
-class InitializeProgramDataAction : public juce::UndoableAction
+class InitializeProgramDataAction : public SetProgramDataAction
 {
 public:
-    explicit InitializeProgramDataAction (int slotIndex) : slot (slotIndex) {}
-
-    bool perform() override;
-    bool undo() override;
-    int getSizeInUnits() override { return 132; }
-    juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
-
-private:
-    int slot;
-    x47263_data::ProgramData previousData;
-    bool wasModified = false;
+    explicit InitializeProgramDataAction (int slotIndex);
 };
 } // namespace x47263_action

@@ -1,35 +1,15 @@
 #include "data/LibraryData.h"
-#include <cstdio>
 
 namespace x47263_data
 {
-void reportProgramNumberError (int slot)
+namespace
 {
-    std::printf ("Program Number Error: %d\n", slot);
-    std::fflush (stdout);
+constexpr const char* slotError = "Program Number Error";
 }
 
-ProgramData& LibraryData::getProgram (int slot)
-{
-    if (slot < 0 || slot >= numLibrarySlots)
-    {
-        reportProgramNumberError (slot);
-        return spare;
-    }
+ProgramData& LibraryData::getProgram (int slot) { return programOrSpare (slots, slot, spare, slotError); }
 
-    return slots[(size_t) slot];
-}
-
-const ProgramData& LibraryData::getProgram (int slot) const
-{
-    if (slot < 0 || slot >= numLibrarySlots)
-    {
-        reportProgramNumberError (slot);
-        return spare;
-    }
-
-    return slots[(size_t) slot];
-}
+const ProgramData& LibraryData::getProgram (int slot) const { return programOrSpare (slots, slot, spare, slotError); }
 
 juce::String LibraryData::getSlotName (int slot)
 {

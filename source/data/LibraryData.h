@@ -64,7 +64,4 @@ public:
 private:
     LibraryData& library;
 };
-
-/** Prints the diagnostic line for a library slot index out of range. */
-void reportProgramNumberError (int slot);
 } // namespace x47263_data

@@ -1,38 +1,15 @@
 #include "data/PresetData.h"
-#include <cstdio>
 
 namespace x47263_data
 {
 namespace
 {
-void reportPresetProgramNumberError (int index)
-{
-    std::printf ("Preset Program Number Error: %d\n", index);
-    std::fflush (stdout);
-}
-} // namespace
-
-ProgramData& PresetData::getProgram (int index)
-{
-    if (index < 0 || index >= numPresetPrograms)
-    {
-        reportPresetProgramNumberError (index);
-        return spare;
-    }
-
-    return programs[(size_t) index];
+constexpr const char* programError = "Preset Program Number Error";
 }
 
-const ProgramData& PresetData::getProgram (int index) const
-{
-    if (index < 0 || index >= numPresetPrograms)
-    {
-        reportPresetProgramNumberError (index);
-        return spare;
-    }
+ProgramData& PresetData::getProgram (int index) { return programOrSpare (programs, index, spare, programError); }
 
-    return programs[(size_t) index];
-}
+const ProgramData& PresetData::getProgram (int index) const { return programOrSpare (programs, index, spare, programError); }
 
 PresetData& PresetLibrary::getPreset (int index)
 {

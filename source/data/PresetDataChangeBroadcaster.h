@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 
 namespace data
@@ -14,17 +13,9 @@ public:
 };
 
 /** Announces that the preset list of the data centre was rebuilt. */
-class PresetDataChangeBroadcaster : public Singleton<PresetDataChangeBroadcaster>,
-                                    public ListenerHolder<PresetDataChangeBroadcasterObserver>,
-                                    public juce::AsyncUpdater,
-                                    public juce::DeletedAtShutdown
+class PresetDataChangeBroadcaster : public AsyncNotifier<PresetDataChangeBroadcaster, PresetDataChangeBroadcasterObserver>
 {
-public:
-    ~PresetDataChangeBroadcaster() override { cancelPendingUpdate(); }
-
-    void handleAsyncUpdate() override
-    {
-        callListeners ([] (PresetDataChangeBroadcasterObserver& o) { o.presetDataChanged(); });
-    }
+private:
+    void notify (PresetDataChangeBroadcasterObserver& o) override { o.presetDataChanged(); }
 };
 } // namespace data

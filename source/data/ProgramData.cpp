@@ -1,9 +1,16 @@
 #include "data/ProgramData.h"
 #include "application/foundation/ApplicationFolders.h"
 #include "data/BoundedXmlReader.h"
+#include <cstdio>
 
 namespace x47263_data
 {
+void reportIndexError (const char* what, int index)
+{
+    std::printf ("%s: %d\n", what, index);
+    std::fflush (stdout);
+}
+
 namespace
 {
 constexpr ProgramBinary initialProgram {

@@ -7,6 +7,23 @@
 
 namespace x47263_data
 {
+/** Prints the diagnostic line of an index that names no program ("<what>: <index>"). */
+void reportIndexError (const char* what, int index);
+
+/** The program at an index of a fixed array, or, outside it, the spare after the diagnostic
+    line: a wrong index never reaches memory that is not a program. */
+template <typename Programs, typename Spare>
+auto& programOrSpare (Programs& programs, int index, Spare& spare, const char* what)
+{
+    if (index < 0 || index >= (int) programs.size())
+    {
+        reportIndexError (what, index);
+        return spare;
+    }
+
+    return programs[(size_t) index];
+}
+
 /** The instrument's program block: the librarian reads a few fields and keeps every other byte. */
 constexpr int programBinarySize = 80;
 using ProgramBinary = std::array<juce::uint8, programBinarySize>;

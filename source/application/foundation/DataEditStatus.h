@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 
 namespace application
@@ -14,14 +13,9 @@ public:
 };
 
 /** Whether the library holds changes that were not saved. */
-class DataEditStatus : public Singleton<DataEditStatus>,
-                       public ListenerHolder<DataEditStatusListener>,
-                       public juce::AsyncUpdater,
-                       public juce::DeletedAtShutdown
+class DataEditStatus : public AsyncNotifier<DataEditStatus, DataEditStatusListener>
 {
 public:
-    ~DataEditStatus() override { cancelPendingUpdate(); }
-
     bool isModified() const noexcept { return modified; }
 
     void setModified (bool shouldBeModified)
@@ -33,12 +27,10 @@ public:
         triggerAsyncUpdate();
     }
 
-    void handleAsyncUpdate() override
-    {
-        callListeners ([this] (DataEditStatusListener& l) { l.dataEditStatusChanged (modified); });
-    }
-
 private:
+    void notify (DataEditStatusListener& l) override { l.dataEditStatusChanged (modified); }
+
+
     bool modified = false;
 };
 } // namespace application

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 
 namespace application
@@ -14,14 +13,9 @@ public:
 };
 
 /** Full path of the library file last opened or saved; empty while untitled. */
-class LastSavedFileStatus : public Singleton<LastSavedFileStatus>,
-                            public juce::DeletedAtShutdown,
-                            public ListenerHolder<LastSavedFileStatusListener>,
-                            public juce::AsyncUpdater
+class LastSavedFileStatus : public AsyncNotifier<LastSavedFileStatus, LastSavedFileStatusListener>
 {
 public:
-    ~LastSavedFileStatus() override { cancelPendingUpdate(); }
-
     const juce::String& getLastSavedFile() const noexcept { return lastSavedFile; }
 
     void setLastSavedFile (const juce::String& path)
@@ -34,12 +28,10 @@ public:
         triggerAsyncUpdate();
     }
 
-    void handleAsyncUpdate() override
-    {
-        callListeners ([this] (LastSavedFileStatusListener& l) { l.lastSavedFileChanged (lastSavedFile); });
-    }
-
 private:
+    void notify (LastSavedFileStatusListener& l) override { l.lastSavedFileChanged (lastSavedFile); }
+
+
     juce::String lastSavedFile;
 };
 } // namespace application

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <functional>
 #include <juce_events/juce_events.h>
 
@@ -17,14 +16,9 @@ public:
 /** Whether a modal dialog or file chooser is open. Callers bracket each dialog with
     beginModalDialog and endModalDialog, passing back what begin returned, so only the
     outermost dialog clears the flag. */
-class ModalDialogState : public Singleton<ModalDialogState>,
-                         public ListenerHolder<ModalDialogStateObserver>,
-                         public juce::AsyncUpdater,
-                         public juce::DeletedAtShutdown
+class ModalDialogState : public AsyncNotifier<ModalDialogState, ModalDialogStateObserver>
 {
 public:
-    ~ModalDialogState() override { cancelPendingUpdate(); }
-
     bool isModalDialogOpen() const noexcept { return modalDialogOpen; }
 
     /** Returns whether a modal dialog was already open. */
@@ -47,12 +41,10 @@ public:
         triggerAsyncUpdate();
     }
 
-    void handleAsyncUpdate() override
-    {
-        callListeners ([] (ModalDialogStateObserver& o) { o.modalDialogStateChanged(); });
-    }
-
 private:
+    void notify (ModalDialogStateObserver& o) override { o.modalDialogStateChanged(); }
+
+
     bool modalDialogOpen = false;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "application/foundation/AsyncNotifier.h"
 #include <juce_events/juce_events.h>
 #include <vector>
 
@@ -15,14 +14,9 @@ public:
 };
 
 /** The library slots selected in the program list (the first slot at start). */
-class SelectedProgramStatus : public ListenerHolder<SelectedProgramStatusObserver>,
-                              public Singleton<SelectedProgramStatus>,
-                              public juce::AsyncUpdater,
-                              public juce::DeletedAtShutdown
+class SelectedProgramStatus : public AsyncNotifier<SelectedProgramStatus, SelectedProgramStatusObserver>
 {
 public:
-    ~SelectedProgramStatus() override { cancelPendingUpdate(); }
-
     const std::vector<int>& getSelectedPrograms() const noexcept { return selectedPrograms; }
 
     /** Always notifies, even when the list is unchanged. */
@@ -32,12 +26,10 @@ public:
         triggerAsyncUpdate();
     }
 
-    void handleAsyncUpdate() override
-    {
-        callListeners ([] (SelectedProgramStatusObserver& o) { o.selectedProgramStatusChanged(); });
-    }
-
 private:
+    void notify (SelectedProgramStatusObserver& o) override { o.selectedProgramStatusChanged(); }
+
+
     std::vector<int> selectedPrograms { 0 };
 };
 } // namespace ui
