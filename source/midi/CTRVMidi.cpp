@@ -206,7 +206,7 @@ juce::String CTRVMidi::getOutputEndpointId() const
     return outputEndpointId;
 }
 
-void CTRVMidi::sysExDropped (uint32_t length)
+void CTRVMidi::sysExDropped (const uint8_t*, uint32_t length)
 {
     juce::Logger::writeToLog ("MIDI: an unfinished SysEx message of " + juce::String (length) + " bytes was dropped.");
 }

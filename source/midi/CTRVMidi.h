@@ -104,7 +104,7 @@ private:
     void shortMessage (const uint8_t* data, uint32_t length) override;
     void sysExBytes (uint32_t count, const uint8_t* run) override;
     void sysExCompleted (uint32_t runCount, const uint8_t* run, const uint8_t* data, uint32_t length) override;
-    void sysExDropped (uint32_t length) override;
+    void sysExDropped (const uint8_t* data, uint32_t length) override;
 
     template <typename Callback>
     void callListeners (Callback&& callback)

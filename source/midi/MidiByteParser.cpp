@@ -23,9 +23,15 @@ void MidiByteParser::reset()
 
 void MidiByteParser::dropSysEx()
 {
-    const auto length = (uint32_t) state.buffer.size();
+    const auto message = std::move (state.buffer);
     reset();
-    sink.sysExDropped (length);
+    sink.sysExDropped (message.data(), (uint32_t) message.size());
+}
+
+void MidiByteParser::finish()
+{
+    if (state.inSysEx)
+        dropSysEx();
 }
 
 void MidiByteParser::parse (const uint8_t* data, int count)
@@ -94,7 +100,7 @@ void MidiByteParser::parse (const uint8_t* data, int count)
         }
         else if (state.inSysEx)
         {
-            if (state.buffer.size() >= maximumSysExSize)
+            if (state.buffer.size() >= sysExSizeLimit)
                 dropSysEx(); // the rest of its data bytes belong to nothing
             else
             {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,18 +36,28 @@ public:
         virtual void sysExBytes (uint32_t count, const uint8_t* run) = 0;
         /** A message ended within this run after runCount of its bytes (counted from run). */
         virtual void sysExCompleted (uint32_t runCount, const uint8_t* run, const uint8_t* data, uint32_t length) = 0;
-        /** An unfinished SysEx message of length bytes was dropped. */
-        virtual void sysExDropped (uint32_t length) { (void) length; }
+        /** An unfinished SysEx message (its bytes so far, from its 0xF0 on) was dropped. */
+        virtual void sysExDropped (const uint8_t* data, uint32_t length) { (void) data, (void) length; }
     };
 
     /** A SysEx message that grows beyond this without its end byte is abandoned, so a
         stream that never ends one cannot exhaust memory. */
     static constexpr size_t maximumSysExSize = 1024 * 1024;
 
-    explicit MidiByteParser (Sink& sinkToUse) : sink (sinkToUse) {}
+    /** A stream of bounded length (a file) may lift the limit; it stays low enough that a
+        message with its end byte still has a length the sink can count. */
+    explicit MidiByteParser (Sink& sinkToUse, size_t sysExLimit = maximumSysExSize)
+        : sink (sinkToUse), sysExSizeLimit (std::min<size_t> (sysExLimit, UINT32_MAX - 1))
+    {
+    }
 
     void parse (const uint8_t* data, int count);
+
+    /** Forgets an unfinished message without telling the sink. */
     void reset();
+
+    /** The stream has ended: an unfinished SysEx message is dropped, and the sink hears of it. */
+    void finish();
 
     bool isInSysEx() const noexcept { return state.inSysEx; }
 
@@ -54,6 +65,7 @@ private:
     void dropSysEx();
 
     Sink& sink;
+    const size_t sysExSizeLimit;
     CSysExBuffer state;
 };
 } // namespace midi
