@@ -2,6 +2,8 @@
 #include "application/CTRVResource.h"
 #include "file/SafeFileWriter.h"
 #include "midi/InstrumentMessages.h"
+#include "midi/MidiByteParser.h"
+#include <limits>
 
 namespace x47263_file
 {
@@ -39,53 +41,38 @@ SysExFileReader::Result SysExFileReader::readData (const void* data, size_t numB
     skipped = 0;
     truncated = false;
 
-    // Framing as MIDI defines it: F0 always starts a message, F7 ends it, real-time bytes
-    // may sit anywhere, and any other status byte cuts the message in progress short.
-    std::vector<juce::uint8> message;
-    bool inMessage = false;
+    // Framed as the ports frame what they receive: F0 always starts a message, F7 ends it,
+    // real-time bytes may sit anywhere, and any other status byte cuts the message short.
+    // A message cut short, or left open at the end, still counts: it may be a damaged dump.
+    struct MessageSink final : midi::MidiByteParser::Sink
+    {
+        explicit MessageSink (SysExFileReader& r) : reader (r) {}
 
+        void shortMessage (const uint8_t*, uint32_t) override {}
+        void sysExBytes (uint32_t, const uint8_t*) override {}
+
+        void sysExCompleted (uint32_t, const uint8_t*, const uint8_t* message, uint32_t length) override
+        {
+            reader.takeMessage (message, length, true);
+        }
+
+        void sysExDropped (const uint8_t* message, uint32_t length) override { reader.takeMessage (message, length, false); }
+
+        SysExFileReader& reader;
+    } sink (*this);
+
+    // No size limit: the file's own size bounds its messages.
+    midi::MidiByteParser parser (sink, std::numeric_limits<size_t>::max());
     const auto* bytes = static_cast<const juce::uint8*> (data);
 
-    for (size_t i = 0; i < numBytes; ++i)
+    for (size_t done = 0; done < numBytes;)
     {
-        const auto byte = bytes[i];
-
-        if (byte >= 0xF8)
-            continue;
-
-        if (byte == 0xF0)
-        {
-            if (inMessage)
-                takeMessage (message, false);
-
-            message.assign (1, byte);
-            inMessage = true;
-        }
-        else if (byte == 0xF7)
-        {
-            if (inMessage)
-            {
-                message.push_back (byte);
-                takeMessage (message, true);
-            }
-
-            inMessage = false;
-        }
-        else if (byte >= 0x80)
-        {
-            if (inMessage)
-                takeMessage (message, false);
-
-            inMessage = false;
-        }
-        else if (inMessage)
-        {
-            message.push_back (byte);
-        }
+        const auto run = std::min (numBytes - done, (size_t) std::numeric_limits<int>::max());
+        parser.parse (bytes + done, (int) run);
+        done += run;
     }
 
-    if (inMessage)
-        takeMessage (message, false);
+    parser.finish();
 
     if (truncated)
     {
@@ -96,10 +83,10 @@ SysExFileReader::Result SysExFileReader::readData (const void* data, size_t numB
     return dumps.empty() ? Result::noProgramDumps : Result::ok;
 }
 
-void SysExFileReader::takeMessage (const std::vector<juce::uint8>& message, bool complete)
+void SysExFileReader::takeMessage (const juce::uint8* message, size_t length, bool complete)
 {
     using Info = x47263_midi::AnalyzedInformation;
-    const auto info = x47263_midi::analyzeMessage (message.data(), message.size(), x47263_midi::zundraFamilyCode);
+    const auto info = x47263_midi::analyzeMessage (message, length, x47263_midi::zundraFamilyCode);
 
     // A dump of ours cut short (or without its end byte) would give a wrong program.
     const bool isDump = info.type == Info::programDump || info.type == Info::currentProgramDump || info.type == Info::globalDump;

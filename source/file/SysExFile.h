@@ -52,7 +52,7 @@ public:
     static int getReadErrorCode (Result result);
 
 private:
-    void takeMessage (const std::vector<juce::uint8>& message, bool complete);
+    void takeMessage (const juce::uint8* message, size_t length, bool complete);
 
     std::vector<SysExProgramDump> dumps;
     int skipped = 0;
