@@ -5,11 +5,13 @@
 #include "file/MemoryBasedZipBuilder.h"
 #include "file/MemoryBasedZipUncompressor.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
 #include "file/ZipLibraryFile.h"
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiByteParser.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace zundra_fuzz
@@ -184,6 +186,36 @@ std::vector<juce::MemoryBlock> sysexSeeds()
     return seeds;
 }
 
+// .syx files as the program writes them, alone and among what other tools leave in such files.
+std::vector<juce::MemoryBlock> syxFileSeeds()
+{
+    using namespace x47263_midi;
+    const auto library = makeLibrary();
+    const auto bank = x47263_file::makeSysExProgramDumps (library, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    const auto pair = x47263_file::makeSysExProgramDumps (library, {9, 2});
+    const auto edit = x47263_file::makeSysExEditBufferDump (library.getProgram (4));
+    const uint8_t global[globalDataSize] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    const auto globalDump = makeGlobalDump (0, global);
+    const auto request = makeProgramDumpRequest (0, 3);
+
+    juce::MemoryBlock mixed;
+    mixed.append ("\x90\x3c\x7f", 3);
+    mixed.append (pair.getData(), 40);
+    mixed.append ("\xf8\xfe", 2);
+    mixed.append (static_cast<const char*> (pair.getData()) + 40, pair.getSize() - 40);
+    mixed.append (globalDump.data(), globalDump.size());
+    mixed.append (request.data(), request.size());
+    mixed.append ("\x12\xf7", 2);
+    mixed.append (edit.getData(), edit.getSize());
+
+    // A dump cut short by the next one: the whole file is turned away.
+    juce::MemoryBlock cut;
+    cut.append (pair.getData(), 60);
+    cut.append (edit.getData(), edit.getSize());
+
+    return {bank, pair, edit, mixed, cut};
+}
+
 std::vector<juce::MemoryBlock> xmlSeeds()
 {
     x47263_file::ZipLibraryFileWriter writer;
@@ -273,6 +305,40 @@ void runSysEx (const uint8_t* data, size_t size)
         parser.parse (data + position, (int) std::min (packetLength, size - position));
 }
 
+// Reads the bytes as a .syx file. The dumps it takes must come back the same through the
+// program's own writer: a fault in the framing or the unpacking shows as a different dump.
+void runSyxFile (const uint8_t* data, size_t size)
+{
+    x47263_file::SysExFileReader reader;
+    const auto result = reader.readData (data, size);
+    const auto& dumps = reader.getDumps();
+
+    if ((result == x47263_file::SysExFileReader::Result::ok) == dumps.empty())
+        std::abort();
+
+    juce::MemoryBlock written;
+
+    for (const auto& dump : dumps)
+    {
+        const auto bytes = dump.programNumber == x47263_file::SysExProgramDump::editBuffer
+                               ? x47263_midi::makeCurrentProgramDump (0, dump.binary.data())
+                               : x47263_midi::makeProgramDump (0, dump.programNumber, dump.binary.data());
+        written.append (bytes.data(), bytes.size());
+    }
+
+    x47263_file::SysExFileReader again;
+    again.readData (written.getData(), written.getSize());
+
+    if (again.getSkippedMessages() != 0 || again.getDumps().size() != dumps.size())
+        std::abort();
+
+    for (size_t i = 0; i < dumps.size(); ++i)
+        if (again.getDumps()[i].programNumber != dumps[i].programNumber || again.getDumps()[i].binary != dumps[i].binary)
+            std::abort();
+
+    x47263_file::placeSysExDumps (dumps, {(int) (size % 16), 3});
+}
+
 void runXml (const uint8_t* data, size_t size)
 {
     if (auto xml = data::parseBoundedXml (data, size))
@@ -289,6 +355,7 @@ const std::vector<Target>& targets()
         {"program_files", runProgramFiles, archiveSeeds},
         {"clipboard", runClipboard, containerSeeds},
         {"sysex", runSysEx, sysexSeeds},
+        {"syx_file", runSyxFile, syxFileSeeds},
         {"xml", runXml, xmlSeeds},
     };
 
