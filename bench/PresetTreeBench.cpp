@@ -1,8 +1,8 @@
-// The preset window with 64 presets of 500 programs each: how long a rebuild of the tree takes,
-// and the longest stretches the message thread is busy while the list is laid out, painted and
-// scrolled. Scrolling with every preset open is measured as single jumps: the framework's tree
-// finds the rows to show by walking every row above them, each step costing time in proportion
-// to the rows before it, so a page-by-page scroll through all 32,064 rows would run for hours.
+// The preset window with 64 presets of 500 programs each: how long a rebuild of the list takes,
+// and how long the message thread is busy while the list is laid out, painted and scrolled. With
+// every preset open (32,064 rows) it times single jumps (to the middle, to the end), a walk
+// through the whole list a page at a time, and opening and closing presets. Every step is timed
+// from the scroll to the end of its painting.
 // Prints the figures; run it on a display (Xvfb will do).
 #include "application/PreferencesActions.h"
 #include "data/DataCenter.h"
@@ -56,7 +56,7 @@ int main()
         ::setenv ("XDG_CONFIG_HOME", (juce::String (folder) + "/.config").toRawUTF8(), 1);
     }
 
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new testing_support::InertApplication ("Preset tree benchmark"); };
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new testing_support::InertApplication ("Preset list benchmark"); };
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -72,20 +72,29 @@ int main()
         window->setContentOwned (list, true);
         window->setBounds (0, 0, 300, 700);
         window->setVisible (true);
-        auto& tree = list->getTree();
+        auto* viewport = list->getList().getViewport();
+        auto* peer = window->getPeer();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
-        // 1. The rebuild itself, then the message thread's longest gap while the rebuilt tree
+        const auto paintNow = [&] { peer->performAnyPendingRepaintsNow(); };
+        const auto timed = [&] (Figures& figures, const std::function<void()>& action) {
+            const auto t = now();
+            action();
+            paintNow();
+            figures.values.push_back (now() - t);
+        };
+
+        // 1. The rebuild itself, then the message thread's longest gap while the rebuilt list
         //    is laid out and painted (the way a preset change reaches the window).
         Figures rebuild;
         for (int i = 0; i < 20; ++i)
         {
             const auto t = now();
-            list->rebuildTree();
+            list->rebuildList();
             rebuild.values.push_back (now() - t);
         }
 
-        rebuild.print ("rebuildTree (64 x 500 items)");
+        rebuild.print ("rebuildList (64 presets, closed)");
 
         Heartbeat afterRebuild;
         int rebuildRound = 0;
@@ -97,11 +106,9 @@ int main()
         afterRebuild.run();
         afterRebuild.gaps.print ("message-thread gaps, rebuild + layout + paint");
 
-        auto* viewport = tree.getViewport();
-
         const auto openPresets = [&] (int count) {
             for (int p = 0; p < numPresets; ++p)
-                tree.getRootItem()->getSubItem (p)->setOpen (p < count);
+                list->setPresetOpen (p, p < count);
             viewport->setViewPosition (0, 0);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             return viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
@@ -116,7 +123,7 @@ int main()
             scroll.step = [&] {
                 const int y = std::min (bottom, viewport->getViewPositionY() + viewport->getViewHeight());
                 viewport->setViewPosition (0, y);
-                window->getPeer()->performAnyPendingRepaintsNow();
+                paintNow();
                 return y < bottom;
             };
             scroll.run();
@@ -124,38 +131,77 @@ int main()
             scroll.gaps.print (what.toRawUTF8());
         }
 
-        // 3. Every preset open (32,064 rows): one jump from the top to a point of the list,
-        //    painted, for a few points.
+        // 3. Opening and closing single presets while the others are open.
         {
-            const int bottom = openPresets (numPresets);
+            openPresets (numPresets);
+            Figures closeOpen;
 
-            for (const double fraction : { 0.01, 0.05, 0.1, 0.25, 0.5, 1.0 })
+            for (int p = 0; p < numPresets; ++p)
             {
-                viewport->setViewPosition (0, 0);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-                Figures jump;
-                const auto t = now();
-                viewport->setViewPosition (0, juce::roundToInt (bottom * fraction));
-                window->getPeer()->performAnyPendingRepaintsNow();
-                jump.values.push_back (now() - t);
-                const auto what = "all 64 open: jump to " + juce::String (fraction * 100.0, 0) + " % of the list";
-                jump.print (what.toRawUTF8());
+                timed (closeOpen, [&] { list->setPresetOpen (p, false); });
+                timed (closeOpen, [&] { list->setPresetOpen (p, true); });
             }
+
+            closeOpen.print ("all 64 open: close or open one preset");
         }
 
-        // 4. A rebuild while every preset is open (all 32,064 items go, then come back closed).
+        // 4. Every preset open (32,064 rows): jumps from the top, and a walk through the whole
+        //    list a page at a time, each step painted.
+        {
+            const int bottom = openPresets (numPresets);
+            const auto jumpFromTop = [&] (double fraction, int times, const char* what) {
+                Figures jump;
+                for (int i = 0; i < times; ++i)
+                {
+                    viewport->setViewPosition (0, 0);
+                    paintNow();
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                    timed (jump, [&] { viewport->setViewPosition (0, juce::roundToInt (bottom * fraction)); });
+                }
+                jump.print (what);
+            };
+
+            jumpFromTop (0.5, 50, "all 64 open: jump to the middle");
+            jumpFromTop (1.0, 50, "all 64 open: jump to the end");
+
+            for (const double fraction : { 0.01, 0.05, 0.1, 0.25 })
+            {
+                const auto what = "all 64 open: jump to " + juce::String (fraction * 100.0, 0) + " % of the list";
+                jumpFromTop (fraction, 10, what.toRawUTF8());
+            }
+
+            Figures pages;
+            viewport->setViewPosition (0, 0);
+            paintNow();
+
+            for (int y = 0; y < bottom;)
+            {
+                y = std::min (bottom, y + viewport->getViewHeight());
+                timed (pages, [&] { viewport->setViewPosition (0, y); });
+            }
+
+            pages.print ("all 64 open: page by page to the end");
+
+            Figures pagesUp;
+            for (int y = bottom; y > 0;)
+            {
+                y = std::max (0, y - viewport->getViewHeight());
+                timed (pagesUp, [&] { viewport->setViewPosition (0, y); });
+            }
+
+            pagesUp.print ("all 64 open: page by page back to the top");
+        }
+
+        // 5. A rebuild while every preset is open (all 32,064 rows go, the presets come back closed).
         Figures rebuildOpen;
         for (int i = 0; i < 5; ++i)
         {
-            for (int p = 0; p < numPresets; ++p)
-                tree.getRootItem()->getSubItem (p)->setOpen (true);
+            openPresets (numPresets);
+            viewport->setViewPosition (0, viewport->getViewedComponent()->getHeight() / 2);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-            const auto t = now();
-            list->rebuildTree();
-            window->getPeer()->performAnyPendingRepaintsNow();
-            rebuildOpen.values.push_back (now() - t);
+            timed (rebuildOpen, [&] { list->rebuildList(); });
         }
-        rebuildOpen.print ("rebuildTree with every preset open, and paint");
+        rebuildOpen.print ("rebuildList with every preset open, and paint");
 
         window.reset();
         juce::DeletedAtShutdown::deleteAll();

@@ -10,7 +10,6 @@
 #include "ui/style/FontLibrary.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
 #include "ui/presets/PresetListComponent.h"
-#include "ui/presets/PresetListItems.h"
 #include "ui/presets/PresetWindowManager.h"
 #include "application/foundation/SelectedProgramStatus.h"
 
@@ -70,10 +69,30 @@ protected:
         testing_support::pumpMessages();
     }
 
-    static juce::TreeViewItem& presetRow (PresetListComponent& list, int preset) { return *list.getTree().getRootItem()->getSubItem (preset); }
-    static PresetDataItem& programRow (PresetListComponent& list, int preset, int program)
+    /** The index of a preset's row, or of one of its programs' rows. */
+    static int rowOf (PresetListComponent& list, int preset, int program = -1)
     {
-        return dynamic_cast<PresetDataItem&> (*presetRow (list, preset).getSubItem (program));
+        const int row = list.getRows().indexOf ({ preset, program });
+        EXPECT_GE (row, 0) << "preset " << preset << " program " << program << " is not shown";
+        return row;
+    }
+
+    static juce::String textOf (PresetListComponent& list, int preset, int program = -1)
+    {
+        return list.getRows().textOf (presets(), rowOf (list, preset, program));
+    }
+
+    /** The rows the list box itself shows. */
+    static int numRowsShown (PresetListComponent& list) { return list.getList().getModel()->getNumRows(); }
+
+    static std::vector<int> codesOf (const juce::var& description)
+    {
+        std::vector<int> codes;
+        if (! ui::ProgramPaneDragItem::describes (description, ui::DragTypeName::presetData))
+            return codes;
+        for (const auto& v : ui::ProgramPaneDragItem (description, ui::DragTypeName::presetData).getItems())
+            codes.push_back ((int) v);
+        return codes;
     }
 
     HandOverSpy spy;
@@ -88,87 +107,62 @@ TEST_F (PresetWindowTest, EachPresetShowsItsProgramsOr500WhenTheCountIsOutOfRang
         presets().addPreset (makePreset ("count" + juce::String (numOfProg), numOfProg));
 
     PresetListComponent list;
-    auto* root = list.getTree().getRootItem();
-    ASSERT_NE (root, nullptr);
-    EXPECT_FALSE (list.getTree().isRootItemVisible());
-    EXPECT_TRUE (list.getTree().isMultiSelectEnabled());
-    ASSERT_EQ (root->getNumSubItems(), (int) std::size (counts));
+    const auto& rows = list.getRows();
+    ASSERT_EQ (rows.getNumPresets(), (int) std::size (counts));
+    EXPECT_EQ (numRowsShown (list), (int) std::size (counts)) << "rebuilt lists start closed";
+
+    int total = 0;
 
     for (int p = 0; p < (int) std::size (counts); ++p)
     {
-        auto& preset = *root->getSubItem (p);
-        EXPECT_EQ (preset.getNumSubItems(), counts[p].second) << "NumOfProg " << counts[p].first;
-        EXPECT_FALSE (preset.isOpen()) << "rebuilt trees start closed";
+        EXPECT_EQ (rows.getNumPrograms (p), counts[p].second) << "NumOfProg " << counts[p].first;
+        EXPECT_FALSE (rows.isOpen (p));
+        list.setPresetOpen (p, true);
+        total += 1 + counts[p].second;
     }
 
-    EXPECT_EQ (programRow (list, 0, 0).getText(), "[001] count14-0");
-    EXPECT_EQ (programRow (list, 0, 13).getText(), "[014] count14-13");
-    EXPECT_EQ (programRow (list, 1, 499).getText(), "[500] init") << "past the named programs come initial ones";
-    EXPECT_EQ (dynamic_cast<PresetRootItem&> (presetRow (list, 2)).getText(), "count600 name");
+    EXPECT_EQ (numRowsShown (list), total);
+    EXPECT_EQ (textOf (list, 0, 0), "[001] count14-0");
+    EXPECT_EQ (textOf (list, 0, 13), "[014] count14-13");
+    EXPECT_EQ (textOf (list, 1, 499), "[500] init") << "past the named programs come initial ones";
+    EXPECT_EQ (textOf (list, 2), "count600 name");
 }
 
-TEST (PresetListItems, NamesAreCutAtTheFirstZeroOrHighByte)
-{
-    struct Case
-    {
-        std::vector<juce::uint8> bytes;
-        const char* shown;
-    };
-
-    const Case cases[] = {
-        { { 'B', 'a', 's', 's', 0x80, 'X', 'Y' }, "[008] Bass" },
-        { { 'B', 'a', 's', 's', 0xff }, "[008] Bass" },
-        { { 'L', 'e', 0, 'a', 'd' }, "[008] Le" },
-        { { 0x9f, 'A' }, "[008] " },
-        { { 'S', 'i', 'x', 't', 'e', 'e', 'n', ' ', 'l', 'e', 't', 't', 'e', 'r', 's', '!' }, "[008] Sixteen letters!" },
-        { { 0x7f, 'A' }, "[008] \x7f" "A" },
-    };
-
-    for (const auto& c : cases)
-    {
-        x47263_data::ProgramData program;
-        auto& binary = program.getBinary();
-        std::fill (binary.begin() + 16, binary.begin() + 32, 0);
-        std::copy (c.bytes.begin(), c.bytes.end(), binary.begin() + 16);
-        EXPECT_EQ (PresetDataItem::makeText (7, program), juce::String (c.shown));
-    }
-
-    EXPECT_EQ (PresetDataItem::makeText (99, {}), "[100] init");
-    EXPECT_EQ (PresetDataItem::makeText (499, {}), "[500] init");
-}
-
-TEST_F (PresetWindowTest, UniqueNamesHeightsAndDragCodesInTreeOrder)
+TEST_F (PresetWindowTest, RowHeightAndDragCodesInListOrder)
 {
     presets().addPreset (makePreset ("FACTORY-1", 14));
     presets().addPreset (makePreset ("second", 3));
     presets().addPreset (makePreset ("third", 30));
 
     PresetListComponent list;
-    EXPECT_EQ (presetRow (list, 0).getUniqueName(), "FACTORY-1");
-    EXPECT_EQ (programRow (list, 0, 12).getUniqueName(), "Preset:0-12");
-    EXPECT_EQ (programRow (list, 2, 29).getUniqueName(), "Preset:2-29");
-    EXPECT_EQ (list.getTree().getRootItem()->getItemHeight(), 20);
-    EXPECT_EQ (presetRow (list, 1).getItemHeight(), 25);
-    EXPECT_EQ (programRow (list, 1, 2).getItemHeight(), 25);
+    auto& box = list.getList();
+    EXPECT_EQ (box.getRowHeight(), 25);
+    const auto codesOfSelection = [&] { return codesOf (PresetListComponent::makeDragDescription (list.getRows(), box.getSelectedRows())); };
 
-    EXPECT_TRUE (PresetDataItem::makeDragDescription (list.getTree()).isVoid()) << "nothing selected, nothing dragged";
+    for (int p = 0; p < 3; ++p)
+        list.setPresetOpen (p, true);
 
-    // Selected in another order than the tree's; a preset row adds no code.
-    programRow (list, 2, 7).setSelected (true, false);
-    presetRow (list, 1).setSelected (true, false);
-    programRow (list, 0, 3).setSelected (true, false);
-    programRow (list, 2, 1).setSelected (true, false);
+    EXPECT_TRUE (PresetListComponent::makeDragDescription (list.getRows(), box.getSelectedRows()).isVoid()) << "nothing selected, nothing dragged";
 
-    const auto description = programRow (list, 0, 3).getDragSourceDescription();
-    ASSERT_TRUE (ui::ProgramPaneDragItem::describes (description, ui::DragTypeName::presetData));
-    const ui::ProgramPaneDragItem item (description, ui::DragTypeName::presetData);
-    std::vector<int> codes;
-    for (const auto& v : item.getItems())
-        codes.push_back ((int) v);
-    EXPECT_EQ (codes, (std::vector<int> { 0 * 1024 + 3, 2 * 1024 + 1, 2 * 1024 + 7 }));
+    // Selected in another order than the list's; a preset row adds no code.
+    for (const auto& [preset, program] : { std::pair { 2, 7 }, { 1, -1 }, { 0, 3 }, { 2, 1 } })
+        box.selectRow (rowOf (list, preset, program), true, false);
 
-    presetRow (list, 0).setSelected (true, true);
-    EXPECT_TRUE (PresetDataItem::makeDragDescription (list.getTree()).isVoid()) << "only a preset row selected";
+    EXPECT_EQ (codesOfSelection(), (std::vector<int> { 0 * 1024 + 3, 2 * 1024 + 1, 2 * 1024 + 7 }));
+
+    // Presets open and close around the selection: the rows that stay keep it, those of a
+    // preset that closes leave it.
+    list.setPresetOpen (1, false);
+    list.setPresetOpen (0, false);
+    list.setPresetOpen (0, true);
+    EXPECT_TRUE (box.isRowSelected (rowOf (list, 1)));
+    EXPECT_TRUE (box.isRowSelected (rowOf (list, 2, 7)));
+    EXPECT_FALSE (box.isRowSelected (rowOf (list, 0, 3)));
+    EXPECT_EQ (box.getNumSelectedRows(), 3);
+    EXPECT_EQ (codesOfSelection(), (std::vector<int> { 2 * 1024 + 1, 2 * 1024 + 7 }));
+
+    box.selectRow (rowOf (list, 0));
+    EXPECT_TRUE (PresetListComponent::makeDragDescription (list.getRows(), box.getSelectedRows()).isVoid()) << "only a preset row selected";
 }
 
 TEST_F (PresetWindowTest, SelectingAProgramMakesItCurrentOnceAndClearsTheListSelection)
@@ -177,11 +171,14 @@ TEST_F (PresetWindowTest, SelectingAProgramMakesItCurrentOnceAndClearsTheListSel
         presets().addPreset (makePreset ("p" + juce::String (p), 14));
 
     PresetListComponent list;
+    auto& box = list.getList();
+    list.setPresetOpen (0, true);
+    list.setPresetOpen (2, true);
     ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 4 });
     testing_support::pumpMessages();
     spy.names.clear();
 
-    programRow (list, 2, 5).setSelected (true, true);
+    box.selectRow (rowOf (list, 2, 5));
     auto* current = CurrentProgramData::getInstance();
     EXPECT_EQ (current->getSource(), CurrentProgramData::preset);
     EXPECT_EQ (current->getPresetIndex(), 2);
@@ -189,46 +186,132 @@ TEST_F (PresetWindowTest, SelectingAProgramMakesItCurrentOnceAndClearsTheListSel
     EXPECT_TRUE (ui::SelectedProgramStatus::getInstance()->getSelectedPrograms().empty());
     EXPECT_EQ (spy.names, juce::StringArray ({ "p2-5" }));
 
-    // Chosen again while it is still current: nothing more is sent; deselecting sends nothing.
-    programRow (list, 2, 5).setSelected (false, false);
-    programRow (list, 2, 5).setSelected (true, true);
+    // Chosen again while it is still current: nothing more is sent; deselecting sends nothing,
+    // and neither do preset rows or rows that move when a preset above opens.
+    box.deselectRow (rowOf (list, 2, 5));
+    box.selectRow (rowOf (list, 2, 5));
+    box.selectRow (rowOf (list, 1), true, false);
+    list.setPresetOpen (1, true);
     EXPECT_EQ (spy.names.size(), 1);
+    EXPECT_TRUE (box.isRowSelected (rowOf (list, 2, 5)));
 
-    programRow (list, 0, 13).setSelected (true, true);
-    EXPECT_EQ (spy.names, juce::StringArray ({ "p2-5", "p0-13" }));
+    // A row added to the selection is chosen, and so is the next one the down key reaches.
+    box.selectRow (rowOf (list, 0, 13), true, false);
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (list.getRows().getRow (box.getLastRowSelected()), (PresetRowModel::Row { 1, -1 }));
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (spy.names, juce::StringArray ({ "p2-5", "p0-13", "p1-0" }));
+    EXPECT_EQ (box.getNumSelectedRows(), 1);
     testing_support::pumpMessages();
 }
 
-TEST_F (PresetWindowTest, PresetAndPreferenceChangesRebuildTheTree)
+TEST_F (PresetWindowTest, KeysOpenCloseAndMoveAsOnATree)
+{
+    presets().addPreset (makePreset ("first", 3));
+    presets().addPreset (makePreset ("second", 2));
+    PresetListComponent list;
+    auto& box = list.getList();
+    const auto press = [&] (int key) { return box.keyPressed (juce::KeyPress (key)); };
+    const auto selectedRow = [&] { return list.getRows().getRow (box.getLastRowSelected()); };
+
+    box.selectRow (rowOf (list, 0));
+    struct Step
+    {
+        int key;
+        PresetRowModel::Row selected;
+        bool firstOpen;
+    };
+
+    const Step steps[] = {
+        { juce::KeyPress::rightKey, { 0, -1 }, true },  // opens the preset
+        { juce::KeyPress::rightKey, { 0, 0 }, true },   // and goes into it
+        { juce::KeyPress::downKey, { 0, 1 }, true },    { juce::KeyPress::leftKey, { 0, -1 }, true }, // up to its preset
+        { juce::KeyPress::leftKey, { 0, -1 }, false },  // which closes
+        { juce::KeyPress::returnKey, { 0, -1 }, true }, { juce::KeyPress::returnKey, { 0, -1 }, false },
+        { juce::KeyPress::downKey, { 1, -1 }, false },  { juce::KeyPress::homeKey, { 0, -1 }, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (press (step.key)) << step.key;
+        EXPECT_EQ (selectedRow().preset, step.selected.preset) << step.key;
+        EXPECT_EQ (selectedRow().program, step.selected.program) << step.key;
+        EXPECT_EQ (list.getRows().isOpen (0), step.firstOpen) << step.key;
+    }
+
+    // Keys the tree left alone go on to the window's shortcuts.
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+}
+
+TEST_F (PresetWindowTest, PresetAndPreferenceChangesRebuildTheList)
 {
     presets().addPreset (makePreset ("one", 14));
     PresetListComponent list;
-    presetRow (list, 0).setOpen (true);
-    programRow (list, 0, 2).setSelected (true, true);
+    list.setPresetOpen (0, true);
+    list.getList().selectRow (rowOf (list, 0, 2));
 
     preferences().setInt ("ProgramListHeight", 40);
     x47263_preferences::applyProgramListHeight();
     testing_support::pumpMessages (50);
-    EXPECT_EQ (presetRow (list, 0).getItemHeight(), 40);
-    EXPECT_EQ (programRow (list, 0, 2).getItemHeight(), 40);
-    EXPECT_FALSE (presetRow (list, 0).isOpen());
-    EXPECT_EQ (list.getTree().getNumSelectedItems(), 0);
+    EXPECT_EQ (list.getList().getRowHeight(), 40);
+    EXPECT_FALSE (list.getRows().isOpen (0));
+    EXPECT_EQ (list.getList().getNumSelectedRows(), 0);
 
     presets().addPreset (makePreset ("two", 2));
     data::PresetDataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
     testing_support::pumpMessages (50);
-    ASSERT_EQ (list.getTree().getRootItem()->getNumSubItems(), 2);
-    EXPECT_EQ (presetRow (list, 1).getNumSubItems(), 2);
+    ASSERT_EQ (list.getRows().getNumPresets(), 2);
+    EXPECT_EQ (list.getRows().getNumPrograms (1), 2);
+    EXPECT_EQ (numRowsShown (list), 2);
 
-    // Drawn as a list: light text on the dark tree, the selected program on its own grey.
+    // Drawn as a list: light text on the dark background, and every selected row, a preset's
+    // as well as a program's, on its own dark grey with its text still light on it.
     list.setSize (250, 300);
-    presetRow (list, 0).setOpen (true);
-    programRow (list, 0, 1).setSelected (true, true);
+    list.setPresetOpen (0, true);
+    list.getList().selectRow (rowOf (list, 0, 1));
+    list.getList().selectRow (rowOf (list, 0), true, false);
     testing_support::pumpMessages (50);
     const auto image = list.createComponentSnapshot (list.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (200, 290).getARGB(), 0xff111111u);
-    EXPECT_EQ (image.getPixelAt (200, 40 * 2 + 20).getARGB(), 0xff333333u) << "second program row, selected";
+
+    for (const int row : { 0, 2 })
+    {
+        const int middle = 40 * row + 20;
+        EXPECT_EQ (image.getPixelAt (200, middle).getARGB(), 0xff333333u) << "row " << row << " selected";
+        int lightPixels = 0;
+
+        for (int x = 24; x < 190; ++x)
+            for (int y = middle - 10; y < middle + 10; ++y)
+                lightPixels += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+        EXPECT_GT (lightPixels, 20) << "row " << row << ": its text shows on the selection";
+    }
+
     testing_support::saveSnapshot (list, "preset-list");
+}
+
+TEST_F (PresetWindowTest, AllPresetsOpenStillShowTheRowsAtTheEnd)
+{
+    for (int p = 0; p < 64; ++p)
+        presets().addPreset (makePreset ("big" + juce::String (p), 500));
+
+    PresetListComponent list;
+    list.setSize (250, 300);
+
+    for (int p = 0; p < 64; ++p)
+        list.setPresetOpen (p, true);
+
+    ASSERT_EQ (numRowsShown (list), 64 * 501);
+    auto& box = list.getList();
+    box.scrollToEnsureRowIsOnscreen (numRowsShown (list) - 1);
+    testing_support::pumpMessages();
+    const int last = numRowsShown (list) - 1;
+    ASSERT_NE (box.getComponentForRowNumber (last), nullptr);
+    EXPECT_EQ (textOf (list, 63, 499), "[500] init");
+    EXPECT_EQ (list.getRows().getRow (last), (PresetRowModel::Row { 63, 499 }));
+    EXPECT_EQ (box.getViewport()->getViewPositionY(), last * 25 + 25 - box.getViewport()->getViewHeight());
 }
 
 TEST_F (PresetWindowTest, WindowPlacementClosingAndPreference)
