@@ -41,6 +41,8 @@ ROW_TEXT_X = 120
 SHOW_PRESET_WINDOW_BOX = (32 + 10, 256 + 12)
 PREFERENCES_OK = (432 + 47, 310 + 12)
 
+SCREEN = (1280, 1024)
+
 # The two windows side by side on the 1280-pixel test screen.
 PLACEMENT = {"MainWindowPositionX": 0, "MainWindowPositionY": 0,
              "PresetWindowPositionX": 960, "PresetWindowPositionY": 0,
@@ -133,6 +135,27 @@ class PresetWindow(unittest.TestCase):
         s.desktop.wait_for_only_window(window)
         self.assertNotIn(TITLES["en"][0], [name for _, name in s.desktop.visible_windows()])
         s.quit()
+
+    def test_with_no_stored_place_it_opens_beside_the_main_window(self):
+        # Right of the main window, or left of it when the screen has no room on the right;
+        # never over the table, always on the screen.
+        for main_x, side in ((0, "right"), (330, "left")):
+            with self.subTest(side=side):
+                s = self.session
+                window = s.start_librarian(preferences={"ShowPresetWindow": 1, "AutoReceive": 0,
+                                                        "MainWindowPositionX": main_x, "MainWindowPositionY": 40})
+                presets = s.desktop.wait_for_window(TITLES["en"][0])
+                main_left, main_top, main_width, _ = s.desktop.geometry(window)
+                left, top, width, height = s.desktop.geometry(presets)
+                s.screenshot(f"beside-{side}")
+                if side == "right":
+                    self.assertGreaterEqual(left, main_left + main_width)
+                else:
+                    self.assertLessEqual(left + width, main_left)
+                self.assertEqual(top, main_top)
+                self.assertTrue(0 <= left and left + width <= SCREEN[0] and 0 <= top and top + height <= SCREEN[1],
+                                f"{(left, top, width, height)} is off the screen")
+                s.quit()
 
     def test_the_preferences_check_box_opens_and_closes_it(self):
         self.check_box_round_trip("en")

@@ -314,6 +314,39 @@ TEST_F (PresetWindowTest, AllPresetsOpenStillShowTheRowsAtTheEnd)
     EXPECT_EQ (box.getViewport()->getViewPositionY(), last * 25 + 25 - box.getViewport()->getViewHeight());
 }
 
+TEST (PresetWindowPlacement, BesideTheMainWindowAndInsideTheScreen)
+{
+    using x47263_ui::PresetWindowManager;
+    const juce::Rectangle<int> screen (0, 0, 1280, 1024);
+    const juce::BorderSize<int> noFrame, frame (20, 2, 2, 2); // title bar 20, borders 2
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> main;
+        juce::BorderSize<int> frame;
+        int width, height;
+        juce::Rectangle<int> expected;
+    };
+
+    const Case cases[] = {
+        { "room on the right", { 0, 0, 880, 600 }, noFrame, 250, 500, { 880, 0, 250, 500 } },
+        { "right of the frames", { 2, 20, 880, 600 }, frame, 250, 500, { 886, 20, 250, 500 } },
+        { "no room on the right", { 400, 100, 880, 600 }, noFrame, 250, 500, { 150, 100, 250, 500 } },
+        { "left of the frames", { 400, 100, 876, 600 }, frame, 250, 500, { 146, 100, 250, 500 } },
+        { "no room either side: the right, narrowed", { 200, 0, 880, 600 }, noFrame, 250, 500, { 1080, 0, 200, 500 } },
+        { "the left has more room", { 210, 0, 1050, 600 }, noFrame, 250, 500, { 0, 0, 210, 500 } },
+        { "narrowed with the frames", { 172, 20, 936, 600 }, frame, 250, 500, { 1112, 20, 166, 500 } },
+        { "too little room either side: whole, at the edge", { 60, 0, 1160, 600 }, noFrame, 250, 500, { 1030, 0, 250, 500 } },
+        { "level with the main window but not below the screen", { 0, 700, 880, 300 }, noFrame, 250, 500, { 880, 524, 250, 500 } },
+        { "taller than the screen", { 0, 0, 880, 600 }, frame, 250, 2000, { 884, 20, 250, 1002 } },
+        { "wider than the screen", { 0, 0, 880, 600 }, noFrame, 3000, 500, { 880, 0, 400, 500 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetWindowManager::placementBeside (c.main, c.frame, screen, c.width, c.height), c.expected) << c.what;
+}
+
 TEST_F (PresetWindowTest, WindowPlacementClosingAndPreference)
 {
     using x47263_ui::PresetWindowManager;

@@ -1,7 +1,6 @@
 #include "ui/presets/PresetWindow.h"
 #include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
-#include "ui/presets/PresetWindowManager.h"
 
 namespace x47263_ui
 {
@@ -36,7 +35,7 @@ void PresetWindow::moved()
 
 void PresetWindow::closeButtonPressed()
 {
-    // Deleted on the next pass of the message loop, not from inside its own callback.
-    PresetWindowManager::getInstance()->triggerAsyncUpdate();
+    if (onClose != nullptr)
+        onClose();
 }
 } // namespace x47263_ui

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 namespace x47263_ui
 {
-/** The window that lists the presets. Closing it is handed to its manager, which deletes it
-    later; its last bounds go to the preferences when it is deleted. */
+/** The window that lists the presets. Closing it is handed to its owner through onClose, and
+    the owner deletes it later; its last bounds go to the preferences when it is deleted. */
 class PresetWindow : public juce::DocumentWindow
 {
 public:
@@ -15,6 +16,9 @@ public:
     void resized() override;
     void moved() override;
     void closeButtonPressed() override;
+
+    /** Called when the user closes the window; the window must not be deleted inside it. */
+    std::function<void()> onClose;
 
     juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
     void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
