@@ -748,21 +748,8 @@ TEST_F (DragAndDropTest, DragStartsAfterFivePixelsWithTheSelectedRowsInOrder)
 //==============================================================================
 namespace
 {
-/** Real pointer and key events through the test display's input extension. */
-bool xdotool (const juce::String& arguments)
-{
-    juce::ChildProcess process;
-    return process.start ("xdotool " + arguments) && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
-}
-
-/** Runs the message loop until a condition holds, giving up after a generous while. */
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 150 && ! condition(); ++i)
-        testing_support::pumpMessages (20);
-
-    return condition();
-}
+using testing_support::pumpUntil;
+using testing_support::xdotool;
 } // namespace
 
 TEST_F (DragAndDropTest, RowsDraggedWithThePointerInTheMainWindow)

@@ -245,6 +245,107 @@ TEST_F (PresetWindowTest, KeysOpenCloseAndMoveAsOnATree)
     EXPECT_FALSE (box.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
 }
 
+namespace
+{
+/** A window that keeps the descriptions of what is dropped on it. */
+struct DropRecorder : juce::Component, juce::DragAndDropTarget
+{
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDropped (const SourceDetails& details) override { dropped.push_back (details.description); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+    std::vector<juce::var> dropped;
+};
+} // namespace
+
+TEST_F (PresetWindowTest, ThePointerOpensSelectsAndDragsAndTheKeysMove)
+{
+    using testing_support::pumpUntil;
+    using testing_support::xdotool;
+
+    if (! xdotool ("version"))
+        GTEST_SKIP() << "xdotool is not installed";
+
+    presets().addPreset (makePreset ("first", 14));
+    presets().addPreset (makePreset ("second", 14));
+    PresetListComponent list;
+    list.setBounds (100, 100, 250, 500);
+    list.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    list.setVisible (true);
+    DropRecorder target;
+    target.setBounds (500, 100, 300, 300);
+    target.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    target.setVisible (true);
+    auto& box = list.getList();
+    ASSERT_TRUE (pumpUntil ([&] { return list.isShowing() && box.getComponentForRowNumber (0) != nullptr; }));
+
+    const auto pointAt = [&] (juce::Component& c, int x, int y) {
+        const auto p = c.localPointToGlobal (juce::Point<int> (x, y));
+        EXPECT_TRUE (xdotool ("mousemove --sync " + juce::String (p.x) + " " + juce::String (p.y)));
+        testing_support::pumpMessages (60);
+    };
+    const auto click = [&] (int x, int row, const char* modifier = nullptr) {
+        pointAt (list, x, row * 25 + 12);
+        const juce::String held (modifier != nullptr ? modifier : "");
+        EXPECT_TRUE (held.isEmpty() || xdotool ("keydown " + held));
+        EXPECT_TRUE (xdotool ("click 1"));
+        EXPECT_TRUE (held.isEmpty() || xdotool ("keyup " + held));
+        testing_support::pumpMessages (100);
+    };
+    const auto selectedRows = [&] {
+        std::vector<PresetRowModel::Row> rows;
+        for (int i = 0; i < box.getNumSelectedRows(); ++i)
+            rows.push_back (list.getRows().getRow (box.getSelectedRow (i)));
+        return rows;
+    };
+    using Rows = std::vector<PresetRowModel::Row>;
+
+    // The box opens a preset without selecting it.
+    click (10, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return list.getRows().isOpen (0); }));
+    EXPECT_EQ (box.getNumSelectedRows(), 0);
+
+    // A click chooses a program; Ctrl adds rows, a preset's among them, and opening the next
+    // preset below keeps them.
+    click (120, 3);
+    EXPECT_EQ (spy.names, juce::StringArray ({ "first-2" }));
+    click (120, 6, "ctrl");
+    click (120, 0, "ctrl");
+    click (10, 15);
+    ASSERT_TRUE (list.getRows().isOpen (1));
+    click (120, 17, "ctrl");
+    EXPECT_EQ (selectedRows(), (Rows { { 0, -1 }, { 0, 2 }, { 0, 5 }, { 1, 1 } }));
+    EXPECT_EQ (spy.names, juce::StringArray ({ "first-2", "first-5", "second-1" }));
+
+    // Dragged from one of them onto another window: the selected programs in list order.
+    pointAt (list, 120, 6 * 25 + 12);
+    EXPECT_TRUE (xdotool ("mousedown 1"));
+    for (int step = 1; step <= 6; ++step)
+        pointAt (target, 150 * step / 6, 150);
+    EXPECT_TRUE (xdotool ("mouseup 1"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! target.dropped.empty(); })) << "the drop arrived";
+    EXPECT_EQ (codesOf (target.dropped.front()), (std::vector<int> { 2, 5, 1024 + 1 }));
+    EXPECT_EQ (selectedRows().size(), 4u) << "a drag leaves the selection as it was";
+
+    // Shift selects a run; a plain click on a row leaves it alone.
+    click (120, 4);
+    click (120, 8, "shift");
+    EXPECT_EQ (selectedRows(), (Rows { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 }, { 0, 7 } }));
+    click (120, 4);
+    EXPECT_EQ (selectedRows(), (Rows { { 0, 3 } }));
+
+    // Left goes up to the preset, and closes it the second time.
+    ASSERT_TRUE (pumpUntil ([&] { return box.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (xdotool ("key Left"));
+    ASSERT_TRUE (pumpUntil ([&] { return selectedRows() == Rows { { 0, -1 } }; }));
+    EXPECT_TRUE (xdotool ("key Left"));
+    EXPECT_TRUE (pumpUntil ([&] { return ! list.getRows().isOpen (0); }));
+    EXPECT_TRUE (xdotool ("key Down Right"));
+    EXPECT_TRUE (pumpUntil ([&] { return selectedRows() == Rows { { 1, 0 } }; }));
+
+    const auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&box);
+    ASSERT_TRUE (pumpUntil ([&] { return ! container->isDragAndDropActive(); }));
+}
+
 TEST_F (PresetWindowTest, PresetAndPreferenceChangesRebuildTheList)
 {
     presets().addPreset (makePreset ("one", 14));

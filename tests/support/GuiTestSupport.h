@@ -57,6 +57,22 @@ inline void saveSnapshot (juce::Component& component, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds()), out);
 }
 
+/** Real pointer and key events through the test display's input extension. */
+inline bool xdotool (const juce::String& arguments)
+{
+    juce::ChildProcess process;
+    return process.start ("xdotool " + arguments) && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
+}
+
+/** Runs the message loop until a condition holds, giving up after a generous while. */
+inline bool pumpUntil (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 150 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    return condition();
+}
+
 template <typename ComponentType>
 ComponentType* findChild (juce::Component& root, const juce::String& name)
 {
