@@ -1,6 +1,7 @@
 #include "midi/MidiCommunicationProcesses.h"
 #include "application/CTRVResource.h"
 #include "midi/MidiDeviceManager.h"
+#include <numeric>
 
 namespace x47263_midi
 {
@@ -12,6 +13,13 @@ void storeReceivedProgram (x47263_data::LibraryData& library, int programNumber,
     auto& slot = library.getProgram (programNumber);
     slot.getBinary() = bytes;
     slot.getInformation() = {};
+}
+
+std::vector<int> allSlots()
+{
+    std::vector<int> slots ((size_t) x47263_data::numLibrarySlots);
+    std::iota (slots.begin(), slots.end(), 0);
+    return slots;
 }
 } // namespace
 
@@ -47,37 +55,21 @@ MidiCommunicationError InstrumentCommunicationProcess::run()
     return runSteps (inquiry.getChannel());
 }
 
-ReceiveLibraryProcess::ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c)
-    : InstrumentCommunicationProcess (textKey ("ConnectionReceiveLibraryTitle"), textKey ("CommunicationProcessReceiveLibrary"), c),
-      library (libraryToFill)
-{
-}
-
-MidiCommunicationError ReceiveLibraryProcess::runSteps (int channel)
-{
-    ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
-    receiver.setAbortFlag (connection.abort);
-
-    for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
-    {
-        if (const auto error = receiver.execute (n); error != MidiCommunicationNoError)
-            return report (error);
-
-        storeReceivedProgram (library, n, receiver.getProgramData());
-    }
-
-    if (isCancelled())
-        return reportCancellation();
-
-    setProgress (1.0f);
-    return MidiCommunicationNoError;
-}
-
 ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (std::vector<int> programNumbers, x47263_data::LibraryData& libraryToFill, Connection c)
-    : InstrumentCommunicationProcess (textKey ("ConnectionReceiveSelectedProgramTitle"),
-                                      textKey ("CommunicationProcessReceiveSelectedProgram"), c),
-      numbers (std::move (programNumbers)),
-      library (libraryToFill)
+    : ReceiveSelectedProgramProcess (textKey ("ConnectionReceiveSelectedProgramTitle"), textKey ("CommunicationProcessReceiveSelectedProgram"),
+                                     std::move (programNumbers), libraryToFill, c, true)
+{
+}
+
+ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (const char* title, const char* status, std::vector<int> programNumbers,
+                                                              x47263_data::LibraryData& libraryToFill, Connection c, bool perProgram)
+    : InstrumentCommunicationProcess (title, status, c), numbers (std::move (programNumbers)), library (libraryToFill), progressPerProgram (perProgram)
+{
+}
+
+ReceiveLibraryProcess::ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c)
+    : ReceiveSelectedProgramProcess (textKey ("ConnectionReceiveLibraryTitle"), textKey ("CommunicationProcessReceiveLibrary"),
+                                     allSlots(), libraryToFill, c, false)
 {
 }
 
@@ -93,10 +85,18 @@ MidiCommunicationError ReceiveSelectedProgramProcess::runSteps (int channel)
             return report (error);
 
         storeReceivedProgram (library, numbers[i], receiver.getProgramData());
-        setProgress ((float) i / (float) count);
+
+        if (progressPerProgram)
+            setProgress ((float) i / (float) count);
     }
 
-    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+    if (isCancelled())
+        return reportCancellation();
+
+    if (! progressPerProgram)
+        setProgress (1.0f);
+
+    return MidiCommunicationNoError;
 }
 
 TransmitCurrentProgramProcess::TransmitCurrentProgramProcess (const x47263_data::ProgramData& programToSend, Connection c)
@@ -117,27 +117,45 @@ MidiCommunicationError TransmitCurrentProgramProcess::runSteps (int channel)
     return MidiCommunicationNoError;
 }
 
+WriteSelectedProgramProcess::WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite, Connection c)
+    : WriteSelectedProgramProcess (textKey ("ConnectionWriteSelectedProgramTitle"), textKey ("CommunicationProcessWriteSelectedProgram"),
+                                   std::move (programNumbers), libraryToWrite, c)
+{
+}
+
+WriteSelectedProgramProcess::WriteSelectedProgramProcess (const char* title, const char* status, std::vector<int> programNumbers,
+                                                          const x47263_data::LibraryData& libraryToWrite, Connection c)
+    : InstrumentCommunicationProcess (title, status, c), numbers (std::move (programNumbers)), library (libraryToWrite)
+{
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
+{
+    ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
+    transmitter.setAbortFlag (connection.abort);
+    const auto count = numbers.size();
+
+    for (size_t i = 0; i < count && ! isCancelled(); ++i)
+    {
+        if (const auto error = transmitter.execute (numbers[i], library.getProgram (numbers[i]).getBinary()); error != MidiCommunicationNoError)
+            return report (error);
+
+        setProgress ((float) i / (float) count);
+    }
+
+    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+}
+
 WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c)
-    : InstrumentCommunicationProcess (textKey ("ConnectionWriteLibraryTitle"), textKey ("CommunicationProcessWriteLibrary"), c),
-      library (libraryToWrite)
+    : WriteSelectedProgramProcess (textKey ("ConnectionWriteLibraryTitle"), textKey ("CommunicationProcessWriteLibrary"), allSlots(),
+                                   libraryToWrite, c)
 {
 }
 
 MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
 {
-    ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
-    transmitter.setAbortFlag (connection.abort);
-
-    for (int n = 0; n < x47263_data::numLibrarySlots && ! isCancelled(); ++n)
-    {
-        if (const auto error = transmitter.execute (n, library.getProgram (n).getBinary()); error != MidiCommunicationNoError)
-            return report (error);
-
-        setProgress ((float) n / (float) x47263_data::numLibrarySlots);
-    }
-
-    if (isCancelled())
-        return reportCancellation();
+    if (const auto error = WriteSelectedProgramProcess::runSteps (channel); error != MidiCommunicationNoError)
+        return error;
 
     // The instrument's global data goes back unchanged, as the last step of every library write.
     GlobalDataReceiver globalReceiver (channel, connection.port, connection.familyCode);
@@ -158,31 +176,6 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
 
     if (const auto error = globalTransmitter.execute (global); error != MidiCommunicationNoError)
         return report (error);
-
-    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
-}
-
-WriteSelectedProgramProcess::WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite, Connection c)
-    : InstrumentCommunicationProcess (textKey ("ConnectionWriteSelectedProgramTitle"),
-                                      textKey ("CommunicationProcessWriteSelectedProgram"), c),
-      numbers (std::move (programNumbers)),
-      library (libraryToWrite)
-{
-}
-
-MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
-{
-    ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
-    transmitter.setAbortFlag (connection.abort);
-    const auto count = numbers.size();
-
-    for (size_t i = 0; i < count && ! isCancelled(); ++i)
-    {
-        if (const auto error = transmitter.execute (numbers[i], library.getProgram (numbers[i]).getBinary()); error != MidiCommunicationNoError)
-            return report (error);
-
-        setProgress ((float) i / (float) count);
-    }
 
     return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
 }

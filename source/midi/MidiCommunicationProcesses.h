@@ -39,17 +39,6 @@ private:
     const char* statusKey;
 };
 
-/** Fills all 14 slots of a library, program 0 first. Publishes no progress until the end. */
-class ReceiveLibraryProcess : public InstrumentCommunicationProcess
-{
-public:
-    explicit ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c = Connection::ofDeviceManager());
-
-private:
-    MidiCommunicationError runSteps (int channel) override;
-    x47263_data::LibraryData& library;
-};
-
 /** Fills the listed slots, in list order; progress i / count before each next one. */
 class ReceiveSelectedProgramProcess : public InstrumentCommunicationProcess
 {
@@ -57,10 +46,22 @@ public:
     ReceiveSelectedProgramProcess (std::vector<int> programNumbers, x47263_data::LibraryData& libraryToFill,
                                    Connection c = Connection::ofDeviceManager());
 
+protected:
+    ReceiveSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
+                                   x47263_data::LibraryData& libraryToFill, Connection c, bool progressPerProgram);
+
 private:
     MidiCommunicationError runSteps (int channel) override;
     std::vector<int> numbers;
     x47263_data::LibraryData& library;
+    bool progressPerProgram = true;
+};
+
+/** Fills all 14 slots of a library, program 0 first. Publishes no progress until the end. */
+class ReceiveLibraryProcess : public ReceiveSelectedProgramProcess
+{
+public:
+    explicit ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c = Connection::ofDeviceManager());
 };
 
 /** Sends one program to the instrument's edit buffer. */
@@ -75,28 +76,33 @@ private:
     const x47263_data::ProgramData program;
 };
 
-/** Writes all 14 slots, then reads the instrument's global data and sends it back
-    unchanged. */
-class WriteLibraryProcess : public InstrumentCommunicationProcess
-{
-public:
-    explicit WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c = Connection::ofDeviceManager());
-
-private:
-    MidiCommunicationError runSteps (int channel) override;
-    const x47263_data::LibraryData library;
-};
-
-/** Writes the listed slots, in list order. */
+/** Writes the listed slots, in list order; progress i / count after each. */
 class WriteSelectedProgramProcess : public InstrumentCommunicationProcess
 {
 public:
     WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite,
                                  Connection c = Connection::ofDeviceManager());
 
+protected:
+    WriteSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
+                                 const x47263_data::LibraryData& libraryToWrite, Connection c);
+
+    MidiCommunicationError runSteps (int channel) override;
+
+private:
+    std::vector<int> numbers;
+    // A copy: what goes out is what was there when the transfer began.
+    const x47263_data::LibraryData library;
+};
+
+/** Writes all 14 slots, then reads the instrument's global data and sends it back
+    unchanged. */
+class WriteLibraryProcess : public WriteSelectedProgramProcess
+{
+public:
+    explicit WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c = Connection::ofDeviceManager());
+
 private:
     MidiCommunicationError runSteps (int channel) override;
-    std::vector<int> numbers;
-    const x47263_data::LibraryData library;
 };
 } // namespace x47263_midi
