@@ -3,9 +3,9 @@
 // opened and read (the tree painted on each turn), the same for a refresh with everything open,
 // and how long opening a library row takes to list its programs. Prints the figures; run it on
 // a display (Xvfb will do).
+#include "MessageThreadHeartbeat.h"
 #include "application/PreferencesActions.h"
 #include "file/ProgramFiles.h"
-#include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
 #include "ui/filebrowser/CustomFileListTreeItem.h"
 #include "ui/window/LeftPaneComponent.h"

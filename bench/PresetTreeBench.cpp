@@ -4,11 +4,11 @@
 // through the whole list a page at a time, and opening and closing presets. Every step is timed
 // from the scroll to the end of its painting.
 // Prints the figures; run it on a display (Xvfb will do).
+#include "MessageThreadHeartbeat.h"
 #include "application/PreferencesActions.h"
 #include "data/DataCenter.h"
-#include "ui/presets/PresetListComponent.h"
-#include "MessageThreadHeartbeat.h"
 #include "support/InertApplication.h"
+#include "ui/presets/PresetListComponent.h"
 
 #include <algorithm>
 #include <cstdio>

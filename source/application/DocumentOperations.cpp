@@ -1,10 +1,11 @@
 #include "application/DocumentOperations.h"
-#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
 #include "application/CommandLineProcessor.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/foundation/DataEditStatus.h"
 #include "application/foundation/LastSavedFileStatus.h"
-#include "midi/MidiDeviceManager.h"
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/DataChangeBroadcaster.h"
@@ -13,11 +14,10 @@
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
+#include "midi/MidiDeviceManager.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/dialogs/FileChooserDialog.h"
-#include "application/foundation/ModalDialogState.h"
-#include "application/foundation/SelectedProgramStatus.h"
 
 namespace x47263_application
 {

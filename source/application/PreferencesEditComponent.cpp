@@ -4,9 +4,9 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
+#include "application/foundation/ModalDialogState.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/dialogs/DialogWindows.h"
-#include "application/foundation/ModalDialogState.h"
 #include "ui/presets/PresetWindowManager.h"
 
 namespace

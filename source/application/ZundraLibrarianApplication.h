@@ -1,8 +1,8 @@
 #pragma once
 
-#include "application/foundation/ApplicationInfo.h"
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
+#include "application/foundation/ApplicationInfo.h"
 #include "application/foundation/ModalDialogState.h"
 #include "ui/platform/X11EventQueueWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>

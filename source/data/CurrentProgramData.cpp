@@ -1,7 +1,7 @@
 #include "data/CurrentProgramData.h"
 #include "application/foundation/ApplicationUndoManager.h"
-#include "data/DataCenter.h"
 #include "application/foundation/SelectedProgramStatus.h"
+#include "data/DataCenter.h"
 
 namespace x47263_data
 {

@@ -1,6 +1,6 @@
 #include "menu/ApplicationMenuManager.h"
-#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/foundation/DebugModeModel.h"
 
 namespace x47263_menu

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "application/foundation/Singleton.h"
 #include "menu/ApplicationMenuCommands.h"
 #include "ui/style/DefaultLookAndFeel.h"
-#include "application/foundation/ModalDialogState.h"
-#include "application/foundation/SelectedProgramStatus.h"
 
 namespace x47263_menu
 {

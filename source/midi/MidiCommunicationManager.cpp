@@ -1,6 +1,6 @@
 #include "midi/MidiCommunicationManager.h"
-#include "midi/MidiCommunicationDialog.h"
 #include "application/foundation/ModalDialogState.h"
+#include "midi/MidiCommunicationDialog.h"
 #include <iostream>
 
 namespace x47263_midi

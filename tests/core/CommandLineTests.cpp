@@ -1,7 +1,7 @@
 #include "application/ApplicationStartupProcess.h"
 #include "application/CommandLineProcessor.h"
-#include "support/TestSupport.h"
 #include "application/foundation/ModalDialogState.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
+#include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/foundation/ApplicationUndoManager.h"
 #include "application/foundation/DataEditStatus.h"
 #include "application/foundation/LastSavedFileStatus.h"
-#include "application/PreferencesDataChangeBroadcaster.h"
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "support/TestSupport.h"
-#include "application/foundation/ModalDialogState.h"
-#include "application/foundation/SelectedProgramStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
+#include "application/foundation/ModalDialogState.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
-#include "ui/style/FontLibrary.h"
-#include "application/foundation/ModalDialogState.h"
 #include "ui/dialogs/WriteWarningComponent.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

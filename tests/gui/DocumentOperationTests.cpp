@@ -1,11 +1,13 @@
 #include "application/ApplicationStartupProcess.h"
-#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
 #include "application/CommandLineProcessor.h"
-#include "application/foundation/DataEditStatus.h"
 #include "application/DocumentOperations.h"
-#include "application/foundation/LastSavedFileStatus.h"
 #include "application/ZundraLibrarianApplication.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/DataEditStatus.h"
+#include "application/foundation/LastSavedFileStatus.h"
+#include "application/foundation/ModalDialogState.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
 #include "data/PresetDataChangeBroadcaster.h"
@@ -20,8 +22,6 @@
 #include "support/VirtualMidiSupport.h"
 #include "ui/dragdrop/FileDropRules.h"
 #include "ui/style/FontLibrary.h"
-#include "application/foundation/ModalDialogState.h"
-#include "application/foundation/SelectedProgramStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "application/foundation/ApplicationUndoManager.h"
 #include "application/CTRVResource.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "application/foundation/DataEditStatus.h"
 #include "application/foundation/LastSavedFileStatus.h"
 #include "data/DataCenter.h"
@@ -7,10 +7,10 @@
 #include "file/ProgramFiles.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/style/FontLibrary.h"
-#include "ui/window/MainWindowManager.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
 #include "ui/dragdrop/ProgramListDrops.h"
+#include "ui/style/FontLibrary.h"
+#include "ui/window/MainWindowManager.h"
 #include "ui/window/RightPaneComponent.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "application/foundation/CurrentLanguageModel.h"
+#include "ui/programlist/ProgramListLookAndFeel.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/ImageTextButton.h"
-#include "ui/programlist/ProgramListLookAndFeel.h"
 #include "ui/style/ProgressBarComponent.h"
 #include "ui/style/PushButton.h"
 

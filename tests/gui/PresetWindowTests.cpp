@@ -2,16 +2,16 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/style/FontLibrary.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
 #include "ui/presets/PresetListComponent.h"
 #include "ui/presets/PresetWindowManager.h"
-#include "application/foundation/SelectedProgramStatus.h"
+#include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
 

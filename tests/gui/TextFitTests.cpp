@@ -1,10 +1,10 @@
 // Every text of the windows and dialogs fits its place, in both languages, measured with the
 // fonts the look and feel draws it in: nothing cut, squeezed, shortened or overlapping.
 #include "application/CTRVResource.h"
-#include "application/foundation/CurrentLanguageModel.h"
 #include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
+#include "application/foundation/CurrentLanguageModel.h"
 #include "menu/ApplicationMenuManager.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/platform/AlsaMidiService.h"
@@ -12,13 +12,13 @@
 #include "support/TestSupport.h"
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
+#include "ui/dialogs/WriteWarningComponent.h"
+#include "ui/presets/PresetInformationEditComponent.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/style/FontLibrary.h"
-#include "ui/window/HeaderComponent.h"
 #include "ui/style/ImageTextButton.h"
-#include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/window/HeaderComponent.h"
 #include "ui/window/RightPaneComponent.h"
-#include "ui/dialogs/WriteWarningComponent.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

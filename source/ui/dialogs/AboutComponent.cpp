@@ -1,7 +1,7 @@
 #include "ui/dialogs/AboutComponent.h"
-#include "ui/dialogs/DialogWindows.h"
-#include "application/foundation/ApplicationInfo.h"
 #include "ZundraImages.h"
+#include "application/foundation/ApplicationInfo.h"
+#include "ui/dialogs/DialogWindows.h"
 
 AboutComponent::AboutComponent()
     : aboutImage (juce::ImageCache::getFromMemory (ZundraImages::about_png, ZundraImages::about_pngSize))

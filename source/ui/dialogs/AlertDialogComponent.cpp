@@ -1,6 +1,6 @@
 #include "ui/dialogs/AlertDialogComponent.h"
-#include "ui/dialogs/ModalDialogWindow.h"
 #include "application/CTRVResource.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/style/FontLibrary.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/dialogs/WriteWarningComponent.h"
-#include "ui/dialogs/ModalDialogWindow.h"
 #include "application/CTRVResource.h"
 #include "application/PreferencesData.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/style/FontLibrary.h"
 
 WriteWarningComponent::WriteWarningComponent()

@@ -1,7 +1,7 @@
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
+#include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include "ui/style/FontLibrary.h"
-#include "ui/dragdrop/ProgramPaneDragItem.h"
 
 CustomFileListTreeDataItem::CustomFileListTreeDataItem (const x47263_data::ProgramData& p, juce::DirectoryContentsDisplayComponent& tree,
                                                         const juce::String& path, int index)

@@ -3,8 +3,8 @@
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
 #include "file/ZipLibraryFile.h"
-#include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
+#include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include <unordered_set>
 

@@ -1,15 +1,15 @@
 #include "ui/filebrowser/CustomFileTreeComponent.h"
 #include "application/CTRVResource.h"
 #include "application/DocumentOperations.h"
+#include "application/foundation/ModalDialogState.h"
 #include "data/DataCenter.h"
 #include "file/FileErrors.h"
 #include "ui/dialogs/AlertDialogComponent.h"
+#include "ui/dialogs/DialogWindows.h"
+#include "ui/dragdrop/ProgramListDrops.h"
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/filebrowser/CustomFileListTreeItem.h"
-#include "ui/dialogs/DialogWindows.h"
-#include "application/foundation/ModalDialogState.h"
 #include "ui/filebrowser/ProgramFileNaming.h"
-#include "ui/dragdrop/ProgramListDrops.h"
 
 namespace
 {

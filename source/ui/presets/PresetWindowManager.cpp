@@ -1,9 +1,9 @@
 #include "ui/presets/PresetWindowManager.h"
+#include "ZundraImages.h"
 #include "application/PreferencesData.h"
 #include "menu/ApplicationMenuManager.h"
 #include "ui/presets/PresetListComponent.h"
 #include "ui/window/MainWindowManager.h"
-#include "ZundraImages.h"
 
 namespace x47263_ui
 {

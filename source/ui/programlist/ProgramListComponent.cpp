@@ -1,12 +1,12 @@
 #include "ui/programlist/ProgramListComponent.h"
-#include "ui/programlist/ProgramListItemComponents.h"
-#include "application/foundation/ApplicationUndoManager.h"
 #include "application/DocumentOperations.h"
 #include "application/PreferencesData.h"
+#include "application/foundation/ApplicationUndoManager.h"
 #include "data/EditActions.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
 #include "ui/dragdrop/ProgramListDrops.h"
+#include "ui/programlist/ProgramListItemComponents.h"
 
 const juce::Colour ProgramListComponent::insertionMarkerColour { 0xff333333 };
 const juce::Colour ProgramListComponent::hoveredRowColour { juce::Colour (0x333333).withAlpha ((juce::uint8) 221) };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/DataChangeBroadcaster.h"
-#include "ui/programlist/DraggableTableListBox.h"
-#include "ui/dragdrop/ProgramPaneDragItem.h"
-#include "ui/programlist/ProgramListInterfaces.h"
 #include "application/foundation/SelectedProgramStatus.h"
+#include "data/DataChangeBroadcaster.h"
+#include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/programlist/DraggableTableListBox.h"
+#include "ui/programlist/ProgramListInterfaces.h"
 
 /** The table of the library's 14 slots. */
 class ProgramListComponent : public juce::Component,

@@ -1,9 +1,9 @@
 #include "ui/programlist/ProgramListController.h"
 #include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
-#include "application/foundation/SelectedProgramStatus.h"
 #include <algorithm>
 
 namespace x47263_ui

@@ -1,8 +1,8 @@
 #include "ui/window/HeaderComponent.h"
+#include "ZundraImages.h"
 #include "menu/ApplicationMenuManager.h"
 #include "menu/CommandIDs.h"
 #include "ui/style/FontLibrary.h"
-#include "ZundraImages.h"
 
 namespace
 {

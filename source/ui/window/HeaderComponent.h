@@ -2,8 +2,8 @@
 
 #include "data/CurrentProgramData.h"
 #include "data/DataChangeBroadcaster.h"
-#include "ui/window/ConnectionStatusComponent.h"
 #include "ui/style/ImageTextButton.h"
+#include "ui/window/ConnectionStatusComponent.h"
 
 /** The banner with the four transfer buttons, each bound to its command, and the line
     that tells whether the instrument is connected. */

@@ -2,8 +2,8 @@
 
 #include "application/foundation/DataEditStatus.h"
 #include "application/foundation/LastSavedFileStatus.h"
-#include "ui/style/DefaultLookAndFeel.h"
 #include "ui/platform/X11WindowSizeHints.h"
+#include "ui/style/DefaultLookAndFeel.h"
 
 /** The librarian's one document window: fixed size, its title following the library file
     and its modified state, its position remembered between runs. */

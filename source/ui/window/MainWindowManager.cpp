@@ -1,9 +1,9 @@
 #include "ui/window/MainWindowManager.h"
+#include "ZundraImages.h"
 #include "application/PreferencesData.h"
 #include "menu/ApplicationMenuManager.h"
 #include "ui/window/MainComponent.h"
 #include "ui/window/TooltipWindowManager.h"
-#include "ZundraImages.h"
 
 namespace x47263_ui
 {
