@@ -6,6 +6,8 @@
 #include "support/VirtualMidiSupport.h"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
 
 using namespace x47263_midi;
 using testing_support::ChildProgram;
@@ -289,4 +291,123 @@ TEST_F (OnJack, JackMidiDumpSeesTheExactBytesThatLeave)
     ASSERT_EQ (lines.size(), 2) << text;
     EXPECT_EQ (lines[0].fromFirstOccurrenceOf (":", false, false).trim(), "f0 7e 7f 06 01 f7") << "identity request";
     EXPECT_EQ (lines[1].fromFirstOccurrenceOf (":", false, false).trim(), "f0 7d 34 00 02 45 1c 09 00 f7") << "program dump request, channel 4, program 9";
+}
+
+namespace
+{
+/** A plain JACK client with one MIDI input that keeps every byte it receives and the most
+    bytes any one cycle brought. */
+class CycleRecorder
+{
+public:
+    CycleRecorder()
+    {
+        jack_status_t status {};
+        client = jack_client_open ("zundra-cycles", JackNoStartServer, &status);
+
+        if (client == nullptr)
+            return;
+
+        input = jack_port_register (client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        received.resize (1 << 20);
+        jack_set_process_callback (client, process, this);
+        jack_activate (client);
+    }
+
+    ~CycleRecorder()
+    {
+        if (client != nullptr)
+            jack_client_close (client);
+    }
+
+    bool isRunning() const { return client != nullptr && input != nullptr; }
+
+    std::vector<uint8_t> bytes() const { return { received.begin(), received.begin() + (long) count.load() }; }
+
+    std::atomic<size_t> emptyBufferRoom { 0 }; // what jack_midi_max_event_size says of an empty buffer
+    std::atomic<size_t> mostInOneCycle { 0 };
+    std::atomic<size_t> count { 0 };
+
+private:
+    static int process (jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<CycleRecorder*> (arg);
+        auto* buffer = jack_port_get_buffer (self.input, frames);
+        const auto events = jack_midi_get_event_count (buffer);
+
+        if (events == 0 && self.emptyBufferRoom.load() == 0)
+            self.emptyBufferRoom.store (jack_midi_max_event_size (buffer));
+
+        size_t cycle = 0;
+
+        for (uint32_t i = 0; i < events; ++i)
+        {
+            jack_midi_event_t event;
+
+            if (jack_midi_event_get (&event, buffer, i) != 0)
+                continue;
+
+            const auto at = self.count.load();
+            const auto n = std::min (event.size, self.received.size() - at);
+            std::copy (event.buffer, event.buffer + n, self.received.begin() + (long) at);
+            self.count.store (at + n);
+            cycle += event.size;
+        }
+
+        if (cycle > self.mostInOneCycle.load())
+            self.mostInOneCycle.store (cycle);
+
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* input = nullptr;
+    std::vector<uint8_t> received;
+};
+} // namespace
+
+// PipeWire before 1.4.3 crashes a client that fills a port buffer in one cycle; a long queue
+// goes out at most half a buffer per cycle, every byte intact and in order.
+TEST_F (OnJack, ALongQueueLeavesAtMostHalfAPortBufferPerCycle)
+{
+    CycleRecorder recorder;
+    ASSERT_TRUE (recorder.isRunning());
+
+    midi::JackMidiService service;
+    auto client = service.createClient ("zundra-long-queue", [] {});
+    ASSERT_NE (client, nullptr);
+    auto output = client->createOutputPort ("MIDI Out");
+    ASSERT_NE (output, nullptr);
+
+    std::optional<midi::MidiEndpoint> sink;
+    for (int i = 0; i < client->getNumDestinations() && ! sink; ++i)
+        if (auto d = client->getDestination (i); d && d->id == "zundra-cycles:in")
+            sink = d;
+    ASSERT_TRUE (sink.has_value());
+    ASSERT_TRUE (output->connectDestination (*sink));
+
+    // Four messages of 16 KiB, each alone more than half a buffer, queued at once.
+    std::vector<uint8_t> sent;
+    std::atomic<int> done { 0 };
+    for (int m = 0; m < 4; ++m)
+    {
+        juce::MemoryBlock message (16384);
+        auto* bytes = static_cast<uint8_t*> (message.getData());
+        bytes[0] = 0xF0;
+        for (size_t i = 1; i + 1 < message.getSize(); ++i)
+            bytes[i] = (uint8_t) ((i * 7 + (size_t) m) & 0x7F);
+        bytes[message.getSize() - 1] = 0xF7;
+        sent.insert (sent.end(), bytes, bytes + message.getSize());
+        ASSERT_TRUE (output->sendSysEx (message, [&] { ++done; }));
+    }
+
+    for (int i = 0; i < 1000 && (done < 4 || recorder.count.load() < sent.size()); ++i)
+        juce::Thread::sleep (5);
+
+    EXPECT_EQ (done.load(), 4);
+    const auto room = recorder.emptyBufferRoom.load();
+    ASSERT_GT (room, 0u);
+    EXPECT_LE (recorder.mostInOneCycle.load(), room / 2);
+    EXPECT_GT (recorder.mostInOneCycle.load(), room / 4) << "a cycle still carries a good share";
+    EXPECT_TRUE (recorder.bytes() == sent) << recorder.count.load() << " of " << sent.size() << " bytes arrived in order";
 }

@@ -1,4 +1,5 @@
 #include "midi/platform/JackMidiService.h"
+#include <algorithm>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -371,6 +372,10 @@ private:
         jack_midi_clear_buffer (buffer);
         bool completed = false;
 
+        // PipeWire before 1.4.3 crashes a client whose event fills the port buffer exactly and
+        // drops a cycle that nearly fills it: half of an empty buffer per cycle, the rest waits.
+        auto budget = jack_midi_max_event_size (buffer) / 2;
+
         for (;;)
         {
             if (slot.pendingBytes == 0)
@@ -386,7 +391,7 @@ private:
             }
 
             const auto available = std::min ((size_t) slot.pendingBytes, jack_ringbuffer_read_space (slot.ring));
-            const auto chunk = std::min (available, jack_midi_max_event_size (buffer));
+            const auto chunk = std::min ({ available, jack_midi_max_event_size (buffer), budget });
 
             if (chunk == 0)
                 break;
@@ -398,6 +403,7 @@ private:
 
             jack_ringbuffer_read (slot.ring, reinterpret_cast<char*> (target), chunk);
             slot.pendingBytes -= (uint32_t) chunk;
+            budget -= chunk;
 
             if (slot.pendingBytes == 0 && slot.pendingToken != 0)
             {
