@@ -69,7 +69,7 @@ bool CTRVMidi::openInput (int sourceIndex)
 
     parser.reset();
 
-    auto port = client->createInputPort ("TRVMidiInPort", [this] (const uint8_t* data, int size) { packetReceived (data, size); });
+    auto port = client->createInputPort ("MIDI In", [this] (const uint8_t* data, int size) { packetReceived (data, size); });
 
     if (port == nullptr)
         return fail ("Failed to create the input port.");
@@ -111,7 +111,7 @@ bool CTRVMidi::openOutput (int destinationIndex)
     if (! destination.has_value())
         return fail ("Not found MIDI Out device.");
 
-    auto port = client->createOutputPort ("TRVMidiOutPort");
+    auto port = client->createOutputPort ("MIDI Out");
 
     if (port == nullptr || ! port->connectDestination (*destination))
         return fail ("Failed to create the output port.");

@@ -24,9 +24,9 @@ int indexOfEndpoint (MidiServiceClient& client, bool isSource, const juce::Strin
 
 MidiDeviceManager::MidiDeviceManager() : MidiDeviceManager (createSystemMidiService()) {}
 
-MidiDeviceManager::MidiDeviceManager (std::unique_ptr<MidiService> service) : port (std::move (service))
+MidiDeviceManager::MidiDeviceManager (std::unique_ptr<MidiService> service, const juce::String& clientName) : port (std::move (service))
 {
-    port.createClient ("MidiDevice");
+    port.createClient (clientName);
     scanner.addListener (this);
 
     // From a thread of the MIDI service; the reaction runs on the message thread.

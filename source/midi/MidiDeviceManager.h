@@ -40,9 +40,12 @@ class MidiDeviceManager : public Singleton<MidiDeviceManager>,
                           public juce::DeletedAtShutdown
 {
 public:
+    /** The client name a patchbay shows for the program. */
+    static constexpr const char* defaultClientName = "Zundra QX Librarian";
+
     /** Uses the system's MIDI service. */
     MidiDeviceManager();
-    explicit MidiDeviceManager (std::unique_ptr<MidiService> service);
+    explicit MidiDeviceManager (std::unique_ptr<MidiService> service, const juce::String& clientName = defaultClientName);
     ~MidiDeviceManager() override;
 
     CTRVMidi* getPort() noexcept { return &port; }

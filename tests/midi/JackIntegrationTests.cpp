@@ -151,6 +151,13 @@ TEST_F (OnJack, ManualModeOpensPortsByDisplayName)
     EXPECT_EQ (manager->getPort()->getSourceName (manager->getPort()->getInputIndex()), instrumentInput);
     EXPECT_EQ (inquire (*manager), 3);
 
+    // A patchbay shows the program by names a user recognises.
+    const auto connections = juce::StringArray::fromLines (PrivateJackServer::run ({ "jack_lsp", "-c", "Zundra QX Librarian" }));
+    EXPECT_EQ (connections.indexOf ("Zundra QX Librarian:MIDI In") + 1, connections.indexOf ("   Zundra QX:midi_out"))
+        << connections.joinIntoString ("\n");
+    EXPECT_EQ (connections.indexOf ("Zundra QX Librarian:MIDI Out") + 1, connections.indexOf ("   Zundra QX:midi_in"))
+        << connections.joinIntoString ("\n");
+
     manager->disconnectPorts();
     manager->setPortNames (instrumentInput, "Zundra QX - nothing");
     EXPECT_FALSE (manager->connectPorts());
@@ -263,7 +270,7 @@ TEST_F (OnJack, JackMidiDumpSeesTheExactBytesThatLeave)
     for (int attempt = 0; attempt < 200 && ourPort.isEmpty(); ++attempt)
     {
         for (auto& line : juce::StringArray::fromLines (PrivateJackServer::run ({ "jack_lsp" })))
-            if (line.contains ("TRVMidiOutPort"))
+            if (line.trim() == "Zundra QX Librarian:MIDI Out")
                 ourPort = line.trim();
 
         if (ourPort.isEmpty() || ! PrivateJackServer::run ({ "jack_lsp" }).contains ("zundra-dump:input"))

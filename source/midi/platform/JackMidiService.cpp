@@ -257,9 +257,12 @@ private:
         }
 
         auto& slot = slots[(size_t) index];
-        const auto uniqueName = name + "-" + juce::String (index);
-        slot.port = jack_port_register (client, uniqueName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
-                                        isInput ? JackPortIsInput : JackPortIsOutput, 0);
+        // The name a patchbay shows; a second port of the same name takes its slot's number.
+        const auto flags = (unsigned long) (isInput ? JackPortIsInput : JackPortIsOutput);
+        slot.port = jack_port_register (client, name.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+
+        if (slot.port == nullptr)
+            slot.port = jack_port_register (client, (name + "-" + juce::String (index)).toRawUTF8(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
 
         if (slot.port == nullptr)
         {
