@@ -1,7 +1,6 @@
 #pragma once
 
 #include "application/foundation/LastSavedFileStatus.h"
-#include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
@@ -37,7 +36,6 @@ public:
 
     void lastSavedFileChanged (const juce::String&) override { refresh(); }
 
-    int getItemHeight() const noexcept { return x47263_ui::FileBrowserLookAndFeel::rowHeight; }
     const juce::String& getDragAndDropDescription() const noexcept { return dragAndDropDescription; }
     juce::TimeSliceThread& getThread() const noexcept { return directoryContentsList.getTimeSliceThread(); }
     juce::DirectoryContentsList& getContentsList() const noexcept { return directoryContentsList; }
