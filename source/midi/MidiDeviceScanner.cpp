@@ -6,7 +6,10 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id, bool isPreferred)
+        : scanner (s), deviceIndex (index), endpointId (std::move (id)), preferred (isPreferred)
+    {
+    }
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -19,6 +22,7 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     MidiDeviceScanner& scanner;
     int deviceIndex;
     juce::String endpointId;
+    bool preferred;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
@@ -85,7 +89,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! source.has_value())
                 continue;
 
-            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id, source->preferred);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -104,7 +108,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i, destination->id });
+                outputs.push_back ({ std::move (port), i, destination->id, destination->preferred });
         }
     }
 
@@ -139,9 +143,13 @@ void MidiDeviceScanner::sendSearch()
 
 void MidiDeviceScanner::run()
 {
-    found = false;
-    foundInputIndex = -1;
-    foundOutputIndex = -1;
+    {
+        const juce::ScopedLock sl (replyLock);
+        found = false;
+        foundPreferred = false;
+        foundInputIndex = -1;
+        foundOutputIndex = -1;
+    }
 
     // The whole search still ends after the reply time-out; a reply wakes it early.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) replyTimeout;
@@ -155,6 +163,11 @@ void MidiDeviceScanner::run()
         if (left > 0)
             wait (left);
     }
+
+    // An answer through a bridge (JACK while the sequencer is there) gives the instrument a
+    // moment to answer directly as well.
+    if (found && ! foundPreferred && ! threadShouldExit())
+        wait (bridgedAnswerGraceMilliseconds);
 
     triggerAsyncUpdate();
 }
@@ -179,9 +192,27 @@ void MidiDeviceScanner::noteFoundEndpoints()
         }
 }
 
+bool MidiDeviceScanner::isPreferredPair (int inputIndex, int outputIndex) const
+{
+    bool input = false, output = false;
+
+    for (const auto& opened : inputs)
+        if (opened->deviceIndex == inputIndex)
+            input = opened->preferred;
+
+    for (const auto& opened : outputs)
+        if ((opened.deviceIndex & 0x7F) == outputIndex)
+        {
+            output = opened.preferred;
+            break;
+        }
+
+    return input && output;
+}
+
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
 {
-    if (found || length != 15)
+    if (length != 15)
         return;
 
     if (m[0] != 0xF0 || m[1] != x47263_midi::manufacturerId || m[2] != 0x50 || m[3] != 0x01)
@@ -193,8 +224,17 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
     if (family != expectedFamily || (expectedMember != -1 && member != expectedMember))
         return;
 
+    // Inputs of two services deliver on two threads.
+    const juce::ScopedLock sl (replyLock);
+    const auto outputIndex = m[5] & 0x7F;
+    const auto preferred = isPreferredPair (deviceIndex, outputIndex);
+
+    if (found && (foundPreferred || ! preferred))
+        return;
+
     foundInputIndex = deviceIndex;
-    foundOutputIndex = m[5] & 0x7F;
+    foundOutputIndex = outputIndex;
+    foundPreferred = preferred;
     found = true;
     notify();
 }

@@ -50,6 +50,10 @@ public:
         does not hide the instrument. */
     static constexpr int searchesPerScan = 3;
 
+    /** How long an answer through a bridge waits for the same instrument to answer on a
+        preferred endpoint (the ALSA sequencer) before it is taken. */
+    static constexpr int bridgedAnswerGraceMilliseconds = 300;
+
     /** A complete message that came in on the input opened at deviceIndex. */
     void handleIncomingMidiMessage (int deviceIndex, const uint8_t* message, size_t length);
 
@@ -63,9 +67,11 @@ private:
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
         juce::String endpointId;
+        bool preferred = true;
     };
 
     void sendSearch();
+    bool isPreferredPair (int inputIndex, int outputIndex) const;
     void noteFoundEndpoints();
 
     bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
@@ -90,7 +96,8 @@ private:
 
     std::atomic<int> expectedFamily { -1 }, expectedMember { -1 };
     int replyTimeout = 1500;
-    std::atomic<bool> found { false };
+    juce::CriticalSection replyLock;
+    std::atomic<bool> found { false }, foundPreferred { false };
     std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
     juce::String foundInputId, foundOutputId; // message thread
 };

@@ -202,9 +202,8 @@ public:
 
             name = "zundra-test-" + juce::String (slot);
             setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-            server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-t", "200", "-n", name, "-d", "dummy", "-r", "48000", "-p", juce::String (periodFrames) },
-                                                     folder.getChildFile ("jackd.log"));
-            running = waitUntilAnswering();
+            frames = periodFrames;
+            running = startServer();
 
             if (! running)
             {
@@ -225,6 +224,21 @@ public:
     }
 
     bool isRunning() const noexcept { return running; }
+
+    /** Stops the server as a crash or a user would, leaving its name claimed for restart(). */
+    void stop()
+    {
+        server.reset();
+        running = false;
+    }
+
+    /** Starts the server again under the same name; true once it answers. */
+    bool restart()
+    {
+        stop();
+        running = startServer();
+        return running;
+    }
     juce::String getName() const { return name; }
     juce::File file (const juce::String& fileName) const { return folder.getChildFile (fileName); }
 
@@ -280,6 +294,14 @@ private:
         }
     }
 
+    bool startServer()
+    {
+        // Each start logs to a file of its own: the first one's log tells why it stopped.
+        const auto log = folder.getChildFile ("jackd.log").getNonexistentSibling (false);
+        server = std::make_unique<ChildProgram> (juce::StringArray { "jackd", "-S", "-t", "200", "-n", name, "-d", "dummy", "-r", "48000", "-p", juce::String (frames) }, log);
+        return waitUntilAnswering();
+    }
+
     bool waitUntilAnswering()
     {
         // Until the server is up every attempt fails; that is expected, not worth printing.
@@ -331,6 +353,7 @@ private:
     }
 
     juce::String name;
+    int frames = 256;
     int lockFile = -1;
     juce::File folder;
     std::unique_ptr<ChildProgram> server;
