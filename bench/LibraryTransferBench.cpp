@@ -165,23 +165,18 @@ int main (int argc, char** argv)
 
             const auto wireBoth = (double) (m.sent + m.received) / bytesPerSecondOnDin;
             const auto wireReplies = (double) m.received / bytesPerSecondOnDin;
+            const auto paced = setting.options.contains ("--din-speed");
 
             std::printf ("library %s, %s (median of %d):\n", what, setting.name, runs);
             std::printf ("  bytes: %llu sent, %llu received\n", (unsigned long long) m.sent, (unsigned long long) m.received);
             std::printf ("  elapsed: %.1f ms\n", m.elapsed * 1000.0);
+            std::printf ("  wire time of all bytes at 31250 baud: %.1f ms; ratio elapsed / wire = %.3f%s\n", wireBoth * 1000.0,
+                         m.elapsed / wireBoth, paced && transfer == Transfer::reception ? " (limit 1.05)" : "");
 
-            if (setting.options.contains ("--din-speed"))
-            {
-                std::printf ("  wire time of all bytes at 31250 baud: %.1f ms; ratio elapsed / wire = %.3f (limit 1.05)\n",
-                             wireBoth * 1000.0, m.elapsed / wireBoth);
-
-                if (transfer == Transfer::reception)
-                    std::printf ("  wire time of the paced replies alone: %.1f ms; ratio = %.3f\n", wireReplies * 1000.0, m.elapsed / wireReplies);
-            }
+            if (paced && transfer == Transfer::reception)
+                std::printf ("  wire time of the paced replies alone: %.1f ms; ratio = %.3f\n", wireReplies * 1000.0, m.elapsed / wireReplies);
             else if (transfer == Transfer::reception)
-            {
                 std::printf ("  limit 60 ms; ratio = %.3f\n", m.elapsed / 0.060);
-            }
 
             std::printf ("  processor time: %.1f ms = %.1f %% of the elapsed time (limit 10 %%)\n", m.processor * 1000.0,
                          100.0 * m.processor / m.elapsed);
