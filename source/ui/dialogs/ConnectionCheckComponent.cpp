@@ -9,7 +9,8 @@ ConnectionCheckComponent::ConnectionCheckComponent (midi::MidiDeviceManager& m) 
     reportView.setReadOnly (true);
     reportView.setScrollbarsShown (true);
     reportView.setCaretVisible (false);
-    reportView.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::plain));
+    // The interface's own face: a monospaced one has no Japanese glyphs.
+    reportView.setFont (juce::Font (14.0f, juce::Font::plain));
     reportView.setText (localised ("ConnectionCheckRunning"), false);
     addAndMakeVisible (reportView);
 
