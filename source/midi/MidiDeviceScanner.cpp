@@ -6,7 +6,10 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id, juce::String deviceName)
+        : scanner (s), deviceIndex (index), endpointId (std::move (id)), device (std::move (deviceName))
+    {
+    }
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -19,9 +22,19 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     MidiDeviceScanner& scanner;
     int deviceIndex;
     juce::String endpointId;
+    juce::String device;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
+
+namespace
+{
+/** What tells one device from another: its name, or the endpoint's own when it has none. */
+juce::String deviceOf (const MidiEndpoint& endpoint)
+{
+    return endpoint.deviceName.isNotEmpty() ? endpoint.deviceName : endpoint.id;
+}
+} // namespace
 
 MidiDeviceScanner::MidiDeviceScanner (CTRVMidi& layer) : juce::Thread ("MidiDeviceScannerThread"), portLayer (layer) {}
 
@@ -85,7 +98,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! source.has_value())
                 continue;
 
-            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id, deviceOf (*source));
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -104,7 +117,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i, destination->id });
+                outputs.push_back ({ std::move (port), i, destination->id, deviceOf (*destination) });
         }
     }
 
@@ -143,6 +156,12 @@ void MidiDeviceScanner::run()
     foundInputIndex = -1;
     foundOutputIndex = -1;
 
+    {
+        const juce::ScopedLock sl (echoLock);
+        echoingDevices.clear();
+        loopedInputIndex = loopedOutputIndex = -1;
+    }
+
     // The whole search still ends after the reply time-out; a reply wakes it early.
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) replyTimeout;
 
@@ -154,6 +173,17 @@ void MidiDeviceScanner::run()
 
         if (left > 0)
             wait (left);
+    }
+
+    {
+        const juce::ScopedLock sl (echoLock);
+
+        if (! found && loopedInputIndex >= 0)
+        {
+            foundInputIndex = loopedInputIndex;
+            foundOutputIndex = loopedOutputIndex;
+            found = true;
+        }
     }
 
     triggerAsyncUpdate();
@@ -179,8 +209,33 @@ void MidiDeviceScanner::noteFoundEndpoints()
         }
 }
 
+bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
+{
+    for (const auto& input : inputs)
+        if (input->deviceIndex == inputIndex && echoingDevices.contains (input->device))
+            return true;
+
+    for (const auto& output : outputs)
+        if ((output.deviceIndex & 0x7F) == outputIndex)
+            return echoingDevices.contains (output.device);
+
+    return false;
+}
+
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
 {
+    // Our own search came back: whatever sent it passes on what it is sent.
+    if (length == 6 && m[0] == 0xF0 && m[1] == x47263_midi::manufacturerId && m[2] == 0x50 && m[3] == 0x00)
+    {
+        const juce::ScopedLock sl (echoLock);
+
+        for (const auto& input : inputs)
+            if (input->deviceIndex == deviceIndex)
+                echoingDevices.addIfNotAlreadyThere (input->device);
+
+        return;
+    }
+
     if (found || length != 15)
         return;
 
@@ -192,6 +247,23 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
 
     if (family != expectedFamily || (expectedMember != -1 && member != expectedMember))
         return;
+
+    // An answer that came through a thru port or a loop is the instrument's only when it
+    // does not answer directly.
+    {
+        const juce::ScopedLock sl (echoLock);
+
+        if (passesOnWhatItIsSent (deviceIndex, m[5] & 0x7F))
+        {
+            if (loopedInputIndex < 0)
+            {
+                loopedInputIndex = deviceIndex;
+                loopedOutputIndex = m[5] & 0x7F;
+            }
+
+            return;
+        }
+    }
 
     foundInputIndex = deviceIndex;
     foundOutputIndex = m[5] & 0x7F;

@@ -63,9 +63,11 @@ private:
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
         juce::String endpointId;
+        juce::String device;
     };
 
     void sendSearch();
+    bool passesOnWhatItIsSent (int inputIndex, int outputIndex) const;
     void noteFoundEndpoints();
 
     bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
@@ -92,6 +94,12 @@ private:
     int replyTimeout = 1500;
     std::atomic<bool> found { false };
     std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
+
+    // Devices that sent our own search back (a MIDI thru port, a loop), and the first answer
+    // that came through one: taken only when no answer comes directly. Reader threads.
+    juce::CriticalSection echoLock;
+    juce::StringArray echoingDevices;
+    int loopedInputIndex = -1, loopedOutputIndex = -1;
     juce::String foundInputId, foundOutputId; // message thread
 };
 } // namespace midi
