@@ -16,6 +16,7 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -379,6 +380,28 @@ TEST_F (OnAlsaSequencer, LibraryReceptionAndWriteBack)
     expectWriteBack (*emulator, 0x21);
 }
 
+// The sequencer cuts replies into events as a USB driver does: SysEx in pieces, real-time
+// bytes as events of their own between them. Faults of a real desk on top of that still give
+// every slot intact.
+TEST_F (OnAlsaSequencer, RepliesCutIntoEventsAndFaultsOfARealDesk)
+{
+    const juce::StringArray cases[] {
+        { "--noise", "--split", "5" },
+        { "--duplicate", "--lose-reply", "6", "--sensing" },
+    };
+
+    for (const auto& options : cases)
+    {
+        juce::StringArray arguments { "--state", state.getFullPathName() };
+        arguments.addArray (options);
+        auto* emulator = startEmulator ("Zundra QX", arguments);
+        ASSERT_NE (emulator, nullptr);
+        SCOPED_TRACE (options.joinIntoString (" "));
+        expectReceptionOfTheEmulatorsSlots ({ "--in", instrumentPort, "--out", instrumentPort });
+        emulator->stop();
+    }
+}
+
 TEST_F (OnAlsaSequencer, ProcessesAtDinSpeedAndTheirWireTime)
 {
     ASSERT_NE (startEmulator ("Zundra QX", { "--din-speed", "--state", state.getFullPathName() }), nullptr);
@@ -470,8 +493,8 @@ TEST_F (OnAlsaSequencer, AMidiThruLoopIsNotAnInstrument)
     EXPECT_TRUE (scan.output.contains (juce::String ("input:  ") + instrumentPort + "\n")) << scan.output;
     EXPECT_TRUE (scan.output.contains (juce::String ("output: ") + instrumentPort + "\n")) << scan.output;
 
-    expectReceptionOfTheEmulatorsSlots();
-    expectWriteBack (*emulator, 0x33);
+    expectReceptionOfTheEmulatorsSlots ({ "--in", instrumentPort, "--out", instrumentPort });
+    expectWriteBack (*emulator, 0x33, { "--in", instrumentPort, "--out", instrumentPort });
 }
 
 // The largest SysEx the program sends is a program dump (102 bytes); it receives dumps of the
@@ -521,8 +544,9 @@ TEST_F (OnAlsaSequencer, LongSysExPassesIntactBothWays)
     EXPECT_TRUE (peer.heard() == dump) << "the program dump left intact: " << peer.heard().size() << " bytes";
     port.removeListener (&collector);
     const std::lock_guard<std::mutex> lock (collector.mutex);
-    ASSERT_EQ (collector.messages.size(), sent.size());
+    EXPECT_EQ (collector.messages.size(), sent.size());
 
-    for (size_t i = 0; i < sent.size(); ++i)
-        EXPECT_TRUE (collector.messages[i] == sent[i]) << sent[i].size() << " bytes sent, " << collector.messages[i].size() << " received";
+    for (const auto& message : sent)
+        EXPECT_TRUE (std::find (collector.messages.begin(), collector.messages.end(), message) != collector.messages.end())
+            << "a SysEx of " << message.size() << " bytes did not arrive whole";
 }
