@@ -370,8 +370,7 @@ TEST_F (OnAlsaSequencer, PortsAndTheSearchFindTheInstrumentAmongDecoys)
     EXPECT_EQ (inquiry.getChannel(), 7);
 }
 
-// zdrtool finds the instrument, receives its library and writes another one back; the
-// processes report the same figures the JACK benchmark gives, here for the sequencer.
+// zdrtool finds the instrument, receives its library and writes another one back.
 TEST_F (OnAlsaSequencer, LibraryReceptionAndWriteBack)
 {
     auto* emulator = startEmulator ("Zundra QX", { "--channel", "9", "--state", state.getFullPathName() });
@@ -402,6 +401,8 @@ TEST_F (OnAlsaSequencer, RepliesCutIntoEventsAndFaultsOfARealDesk)
     }
 }
 
+// The reception and write processes against an instrument that answers at DIN speed; they
+// print their time against the wire time of the same bytes at 31250 baud (figures, not limits).
 TEST_F (OnAlsaSequencer, ProcessesAtDinSpeedAndTheirWireTime)
 {
     ASSERT_NE (startEmulator ("Zundra QX", { "--din-speed", "--state", state.getFullPathName() }), nullptr);
