@@ -6,10 +6,7 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index, juce::String id, juce::String deviceName)
-        : scanner (s), deviceIndex (index), endpointId (std::move (id)), device (std::move (deviceName))
-    {
-    }
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -22,7 +19,6 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     MidiDeviceScanner& scanner;
     int deviceIndex;
     juce::String endpointId;
-    juce::String device;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
@@ -91,6 +87,10 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             return;
         }
 
+        // Set before the ports open and cleared after they are gone: the reader threads use them.
+        inputDevices.assign ((size_t) inputNames.size(), {});
+        outputDevices.assign ((size_t) outputNames.size(), {});
+
         for (int i = 0; i < inputNames.size(); ++i)
         {
             const auto source = client->getSource (i);
@@ -98,7 +98,8 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! source.has_value())
                 continue;
 
-            auto input = std::make_unique<OpenedInput> (*this, i, source->id, deviceOf (*source));
+            inputDevices[(size_t) i] = deviceOf (*source);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -114,10 +115,11 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! destination.has_value())
                 continue;
 
+            outputDevices[(size_t) i] = deviceOf (*destination);
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i, destination->id, deviceOf (*destination) });
+                outputs.push_back ({ std::move (port), i, destination->id });
         }
     }
 
@@ -211,13 +213,12 @@ void MidiDeviceScanner::noteFoundEndpoints()
 
 bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
 {
-    for (const auto& input : inputs)
-        if (input->deviceIndex == inputIndex && echoingDevices.contains (input->device))
-            return true;
+    if ((size_t) inputIndex < inputDevices.size() && echoingDevices.contains (inputDevices[(size_t) inputIndex]))
+        return true;
 
-    for (const auto& output : outputs)
-        if ((output.deviceIndex & 0x7F) == outputIndex)
-            return echoingDevices.contains (output.device);
+    for (size_t i = 0; i < outputDevices.size(); ++i)
+        if (((int) i & 0x7F) == outputIndex && outputDevices[i].isNotEmpty())
+            return echoingDevices.contains (outputDevices[i]);
 
     return false;
 }
@@ -229,9 +230,8 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
     {
         const juce::ScopedLock sl (echoLock);
 
-        for (const auto& input : inputs)
-            if (input->deviceIndex == deviceIndex)
-                echoingDevices.addIfNotAlreadyThere (input->device);
+        if ((size_t) deviceIndex < inputDevices.size())
+            echoingDevices.addIfNotAlreadyThere (inputDevices[(size_t) deviceIndex]);
 
         return;
     }
@@ -278,6 +278,9 @@ void MidiDeviceScanner::closeDevices()
 
     while (! outputs.empty())
         outputs.pop_back();
+
+    inputDevices.clear();
+    outputDevices.clear();
 
     inputNames.clear();
     outputNames.clear();

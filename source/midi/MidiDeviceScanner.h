@@ -63,7 +63,6 @@ private:
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
         juce::String endpointId;
-        juce::String device;
     };
 
     void sendSearch();
@@ -89,6 +88,7 @@ private:
     std::vector<std::unique_ptr<OpenedInput>> inputs;
     std::vector<OpenedOutput> outputs;
     juce::StringArray inputNames, outputNames;
+    std::vector<juce::String> inputDevices, outputDevices; // by endpoint index
 
     std::atomic<int> expectedFamily { -1 }, expectedMember { -1 };
     int replyTimeout = 1500;
