@@ -87,9 +87,12 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             return;
         }
 
-        // Set before the ports open and cleared after they are gone: the reader threads use them.
-        inputDevices.assign ((size_t) inputNames.size(), {});
-        outputDevices.assign ((size_t) outputNames.size(), {});
+        // Set before the ports open and cleared after they are gone; the reader threads read them.
+        {
+            const juce::ScopedLock sl (echoLock);
+            inputDevices.assign ((size_t) inputNames.size(), {});
+            outputDevices.assign ((size_t) outputNames.size(), {});
+        }
 
         for (int i = 0; i < inputNames.size(); ++i)
         {
@@ -98,7 +101,11 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! source.has_value())
                 continue;
 
-            inputDevices[(size_t) i] = deviceOf (*source);
+            {
+                const juce::ScopedLock sl (echoLock);
+                inputDevices[(size_t) i] = deviceOf (*source);
+            }
+
             auto input = std::make_unique<OpenedInput> (*this, i, source->id);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
@@ -115,7 +122,11 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             if (! destination.has_value())
                 continue;
 
-            outputDevices[(size_t) i] = deviceOf (*destination);
+            {
+                const juce::ScopedLock sl (echoLock);
+                outputDevices[(size_t) i] = deviceOf (*destination);
+            }
+
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
@@ -279,6 +290,7 @@ void MidiDeviceScanner::closeDevices()
     while (! outputs.empty())
         outputs.pop_back();
 
+    const juce::ScopedLock sl (echoLock);
     inputDevices.clear();
     outputDevices.clear();
 

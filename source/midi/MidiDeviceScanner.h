@@ -88,7 +88,7 @@ private:
     std::vector<std::unique_ptr<OpenedInput>> inputs;
     std::vector<OpenedOutput> outputs;
     juce::StringArray inputNames, outputNames;
-    std::vector<juce::String> inputDevices, outputDevices; // by endpoint index
+    std::vector<juce::String> inputDevices, outputDevices; // by endpoint index, under echoLock
 
     std::atomic<int> expectedFamily { -1 }, expectedMember { -1 };
     int replyTimeout = 1500;
