@@ -114,6 +114,7 @@ void PreferencesData::addStartupDefaults()
     setDefaultBool ("ShowPresetWindow", false);
     setDefaultBool ("ShowJIGWindow", false);
     setDefaultInt ("ProgramListHeight", 25);
+    setDefaultString ("MidiSystem", "auto"); // after the keys every earlier version wrote
 }
 
 juce::String PreferencesData::toXmlText() const

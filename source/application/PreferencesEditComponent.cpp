@@ -38,52 +38,57 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
 {
     midiGroup.setText (localised ("PreferencesDialogGroupMidiPort"));
     otherGroup.setText (localised ("PreferencesDialogGroupOther"));
-    midiGroup.setBounds (8, 8, 520, 136);
-    otherGroup.setBounds (8, 144, 520, 152);
+    midiGroup.setBounds (8, 8, 520, 168);
+    otherGroup.setBounds (8, 176, 520, 152);
 
     manualPorts.setButtonText (localised ("PreferencesDialogMidiPortManualSetting"));
-    manualPorts.setBounds (32, 32, 456, 24);
+    manualPorts.setBounds (32, 64, 456, 24);
     autoReceive.setButtonText (localised ("PreferencesDialogAutoReceive"));
-    autoReceive.setBounds (32, 168, 464, 24);
+    autoReceive.setBounds (32, 200, 464, 24);
     warnBeforeWriting.setButtonText (localised ("PreferencesDialogWarningBeforeWriting"));
-    warnBeforeWriting.setBounds (32, 192, 472, 24);
+    warnBeforeWriting.setBounds (32, 224, 472, 24);
     showPresetWindow.setButtonText (localised ("PreferencesDialogShowPresetWindow"));
-    showPresetWindow.setBounds (32, 256, 472, 24);
+    showPresetWindow.setBounds (32, 288, 472, 24);
 
-    for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 86, 24) },
-                                       { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 86, 24) },
-                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 224, 160, 24) } })
+    for (auto [label, key, bounds] : { std::tuple { &systemLabel, "PreferencesDialogMidiSystem", juce::Rectangle<int> (32, 32, 160, 24) },
+                                       { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 96, 86, 24) },
+                                       { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 128, 86, 24) },
+                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 256, 160, 24) } })
     {
         label->setText (localised (key), juce::dontSendNotification);
         label->setBounds (bounds);
     }
 
-    heightValue.setBounds (416, 224, 32, 24);
+    heightValue.setBounds (416, 256, 32, 24);
 
-    for (auto* label : { &inputLabel, &outputLabel, &heightLabel, &heightValue })
+    for (auto* label : { &systemLabel, &inputLabel, &outputLabel, &heightLabel, &heightValue })
     {
         label->setFont (juce::Font (15.0f, juce::Font::plain));
         label->setJustificationType (juce::Justification::centredLeft);
     }
 
-    inputBox.setBounds (120, 64, 376, 24);
-    outputBox.setBounds (120, 96, 376, 24);
+    inputBox.setBounds (120, 96, 376, 24);
+    outputBox.setBounds (120, 128, 376, 24);
+
+    // In the order of midi::MidiSystem.
+    systemBox.addItemList ({ localised ("PreferencesDialogMidiSystemAutomatic"), "ALSA", "JACK" }, 1);
+    systemBox.setBounds (200, 32, 200, 24);
 
     heightSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     heightSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     heightSlider.setRange (0.0, 4.0, 1.0);
-    heightSlider.setBounds (216, 224, 184, 24);
+    heightSlider.setBounds (216, 256, 184, 24);
 
     cancelButton.setButtonText (localised ("CommonCancel"));
     okButton.setButtonText (localised ("CommonOK"));
-    cancelButton.setBounds (328, 310, 94, 24);
-    okButton.setBounds (432, 310, 94, 24);
+    cancelButton.setBounds (328, 342, 94, 24);
+    okButton.setBounds (432, 342, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
                                    | juce::Button::ConnectedOnBottom);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &manualPorts, &inputLabel, &inputBox, &outputLabel,
+    for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &systemLabel, &systemBox, &manualPorts, &inputLabel, &inputBox, &outputLabel,
                                                               &outputBox, &autoReceive, &warnBeforeWriting, &heightLabel, &heightSlider,
                                                               &heightValue, &showPresetWindow, &cancelButton, &okButton })
     {
@@ -94,6 +99,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     // Initial state from the preferences.
     const bool manual = ! preferences().getBool ("MidiPortAutoScan", true);
     manualPorts.setToggleState (manual, juce::dontSendNotification);
+    systemBox.setSelectedItemIndex ((int) x47263_preferences::currentMidiSystem(), juce::dontSendNotification);
     inputBox.setEnabled (manual);
     outputBox.setEnabled (manual);
     autoReceive.setToggleState (preferences().getBool ("AutoReceive", true), juce::dontSendNotification);
@@ -152,6 +158,13 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         prefs.setBool ("WarnBeforeWriting", warnBeforeWriting.getToggleState());
         prefs.setBool ("AutoReceive", autoReceive.getToggleState());
         prefs.setBool ("MidiPortAutoScan", ! manualPorts.getToggleState());
+        const auto system = (midi::MidiSystem) juce::jlimit (0, 2, systemBox.getSelectedItemIndex());
+
+        if (system != x47263_preferences::currentMidiSystem())
+        {
+            prefs.setString ("MidiSystem", midi::toString (system));
+            x47263_preferences::forgetMidiSystemForThisRun();
+        }
         prefs.setString ("MidiInPort", inputNames[inputBox.getSelectedItemIndex()]);
         prefs.setString ("MidiOutPort", outputNames[outputBox.getSelectedItemIndex()]);
         prefs.setInt ("ProgramListHeight", rowHeights[juce::jlimit (0, 4, (int) heightSlider.getValue())]);

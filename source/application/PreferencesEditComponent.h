@@ -2,7 +2,7 @@
 
 #include "ui/style/DefaultLookAndFeel.h"
 
-/** The preferences dialog: MIDI port mode and names, automatic reception, the write warning,
+/** The preferences dialog: the MIDI system, MIDI port mode and names, automatic reception, the write warning,
     the program list's row height and whether the preset window is shown. */
 class PreferencesEditComponent : public juce::Component,
                                  public juce::ComboBox::Listener,
@@ -22,7 +22,7 @@ public:
 
     /** Taller than the port and list settings alone need: the Misc. group also holds the
         preset window's check box. */
-    static constexpr int dialogWidth = 540, dialogHeight = 347;
+    static constexpr int dialogWidth = 540, dialogHeight = 379;
 
     /** The five row heights the slider offers, and where a stored height falls among them. */
     static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
@@ -33,7 +33,7 @@ public:
     static bool showDialog();
 
     juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting, showPresetWindow;
-    juce::ComboBox inputBox, outputBox;
+    juce::ComboBox systemBox, inputBox, outputBox;
     juce::Slider heightSlider;
     juce::Label heightValue;
     juce::TextButton okButton, cancelButton;
@@ -43,7 +43,7 @@ private:
 
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     juce::GroupComponent midiGroup, otherGroup;
-    juce::Label inputLabel, outputLabel, heightLabel;
+    juce::Label systemLabel, inputLabel, outputLabel, heightLabel;
     juce::StringArray inputNames, outputNames;
     int heightAtOpening = 0;
 

@@ -61,13 +61,13 @@ void zundraLibrarianApplication::prepareLanguageAndFonts()
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (language->defaultFontName);
 }
 
-void zundraLibrarianApplication::prepareApplicationData()
+void zundraLibrarianApplication::prepareApplicationData (const juce::String& commandLine)
 {
     auto* preferences = x47263_preferences::PreferencesData::getInstance();
     preferences->addStartupDefaults();
 
     CTRVResource::getInstance();
-    midi::MidiDeviceManager::getInstance();
+    x47263_preferences::createMidiDeviceManager (commandLine);
     // Made before the current-program model, so it goes after it at shutdown and the
     // model never hands a program to a transmitter that is gone.
     x47263_midi::MidiCommunicationManager::getInstance();
@@ -116,7 +116,7 @@ constexpr const char* inspectionOption = "--inspection";
 
 void printUsage()
 {
-    std::printf ("Usage: zundra-qx-librarian [--inspection] [FILE]\n"
+    std::printf ("Usage: zundra-qx-librarian [--inspection] [--midi-system=auto|alsa|jack] [FILE]\n"
                  "\n"
                  "Opens a library (.zdrlib) or loads a program (.zdrprog) into the selected slot,\n"
                  "or imports a preset file (.zdrpreset). While the program runs, a second launch\n"
@@ -126,6 +126,9 @@ void printUsage()
                  "  --inspection  also open the inspection control window, for checking an\n"
                  "                instrument on the bench (its data files are read from\n"
                  "                %s)\n"
+                 "  --midi-system=auto|alsa|jack\n"
+                 "                the MIDI system for this run: both, the ALSA one preferred\n"
+                 "                (auto), or only one of them; the preferences keep their own\n"
                  "  --help        show this text and exit\n",
                  application::ApplicationFolders::getInspectionDataFolder().getFullPathName().toRawUTF8());
 }
@@ -157,7 +160,7 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     }
 
     prepareLanguageAndFonts();
-    prepareApplicationData();
+    prepareApplicationData (commandLine);
 
     auto* windows = x47263_ui::MainWindowManager::getInstance();
     auto* devices = midi::MidiDeviceManager::getInstance();

@@ -27,7 +27,7 @@ public:
     x47263_application::ApplicationStartupProcess& getStartupProcess() noexcept { return startupProcess; }
 
     /** The order in which start-up created the application-wide objects (for diagnostics). */
-    static void prepareApplicationData();
+    static void prepareApplicationData (const juce::String& commandLine);
     static void prepareLanguageAndFonts();
 
     /** Opens the preset window when the preferences ask for it, keeping the main window in front. */

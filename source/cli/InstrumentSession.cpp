@@ -160,7 +160,7 @@ bool parseSlotList (const juce::String& text, std::vector<int>& slots)
 InstrumentSession::InstrumentSession()
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    deviceManager = std::make_unique<midi::MidiDeviceManager> (midi::createSystemMidiService(), "zdrtool");
+    deviceManager = std::make_unique<midi::MidiDeviceManager> (midi::createSystemMidiService (midiSystem), "zdrtool");
     deviceManager->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
 }
 

@@ -39,6 +39,9 @@ public:
     InstrumentSession();
     ~InstrumentSession();
 
+    /** The MIDI system every session of this run uses (--midi-system). */
+    static inline midi::MidiSystem midiSystem = midi::MidiSystem::automatic;
+
     midi::MidiDeviceManager& getDeviceManager() { return *deviceManager; }
 
     /** Runs the device search to its end; true when the instrument answered. */

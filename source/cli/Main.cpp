@@ -8,8 +8,10 @@ void printHelp (std::ostream& out)
 {
     out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files,\n"
            "convert them to and from SysEx (.syx), and receive from or write to the instrument over MIDI\n\n"
-           "usage: zdrtool COMMAND [ARGUMENTS]\n"
+           "usage: zdrtool [--midi-system=auto|alsa|jack] COMMAND [ARGUMENTS]\n"
            "       zdrtool --help\n\n"
+           "--midi-system picks the MIDI system the instrument commands use: both the ALSA sequencer and\n"
+           "JACK, the sequencer preferred (auto, the default), or only one of them.\n\n"
            "commands:\n";
 
     for (const auto& command : zdrtool::getSubcommands())
@@ -45,6 +47,26 @@ int main (int argc, char* argv[])
     {
         printHelp (std::cerr);
         return zdrtool::exitUsage;
+    }
+
+    if (arguments[0].startsWith ("--midi-system="))
+    {
+        const auto value = arguments[0].fromFirstOccurrenceOf ("=", false, false);
+
+        if (value != "auto" && value != "alsa" && value != "jack")
+        {
+            std::cerr << "zdrtool: --midi-system takes auto, alsa or jack" << std::endl;
+            return zdrtool::exitUsage;
+        }
+
+        zdrtool::InstrumentSession::midiSystem = midi::midiSystemFromString (value);
+        arguments.remove (0);
+
+        if (arguments.isEmpty())
+        {
+            printHelp (std::cerr);
+            return zdrtool::exitUsage;
+        }
     }
 
     const auto commandName = arguments[0];

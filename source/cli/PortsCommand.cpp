@@ -1,5 +1,6 @@
 #include "cli/InstrumentSession.h"
 #include "cli/Subcommand.h"
+#include "midi/ConnectionCheck.h"
 #include <ostream>
 
 namespace zdrtool
@@ -14,8 +15,8 @@ int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 
     InstrumentSession session;
     auto* port = session.getDeviceManager().getPort();
-    const auto service = port->getServiceName();
-    out << "MIDI service: " << (service.isNotEmpty() ? service : juce::String ("none")) << "\n";
+    const auto services = port->getClient() != nullptr ? port->getClient()->describe() : juce::String();
+    out << "MIDI services: " << (services.isNotEmpty() ? services : juce::String ("none")) << "\n";
 
     const auto list = [&out] (const char* heading, int count, auto&& nameAt) {
         out << heading << " (" << count << "):\n";
@@ -51,5 +52,26 @@ int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream
     out << "input:  " << port->getSourceName (scanner.getFoundInputIndex()) << "\n"
         << "output: " << port->getDestinationName (scanner.getFoundOutputIndex()) << std::endl;
     return 0;
+}
+
+int runDoctor (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+{
+    if (! arguments.isEmpty())
+    {
+        err << "usage: zdrtool doctor" << std::endl;
+        return exitUsage;
+    }
+
+    InstrumentSession session;
+    auto& manager = session.getDeviceManager();
+
+    if (session.search())
+        manager.connectPorts();
+
+    auto findings = midi::ConnectionCheck::describeSetup (manager);
+    midi::ConnectionCheck::measure (manager, findings);
+    out << midi::ConnectionCheck::format (findings);
+    out.flush();
+    return findings.identity.ran && findings.identity.result == x47263_midi::MidiCommunicationNoError ? 0 : exitNoInstrument;
 }
 } // namespace zdrtool

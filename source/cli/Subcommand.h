@@ -25,6 +25,7 @@ int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream
 int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runDoctor (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);

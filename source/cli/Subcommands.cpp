@@ -11,6 +11,7 @@ const std::vector<Subcommand>& getSubcommands()
           "convert between library, program and SysEx (.syx) files by extension; --slots picks or places the slots", runConvert },
         { "ports", "", "list the MIDI sources and destinations by the names --in and --out take", runPorts },
         { "scan", "", "run the device search and print the instrument's input and output", runScan },
+        { "doctor", "", "check the connection: MIDI services, ports, where the instrument answered, round-trip times", runDoctor },
         { "receive", "OUT [--slots A1,B3,...] [--in NAME --out NAME]",
           "receive the library (or the listed slots, into OUT if it exists) and save it as a library file", runReceive },
         { "send", "FILE [--slots A1,B3,...] [--in NAME --out NAME]",

@@ -24,6 +24,7 @@
 #include "tools/JIGControlWindow.h"
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
+#include "ui/dialogs/ConnectionCheckComponent.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include <numeric>
@@ -73,6 +74,7 @@ const CommandEntry& entryFor (int id)
         { nullptr, "Open Debug Window", "Option", 0, 0 },
         { textKey ("MenuFileImportSysEx"), nullptr, "File", 0, 0 },
         { textKey ("MenuFileExportSysEx"), nullptr, "File", 0, 0 },
+        { textKey ("MenuMidiConnectionCheck"), nullptr, "MIDI", 0, 0 },
     };
 
     return entries[id >= 1 && id <= lastCommand ? id : 0];
@@ -479,6 +481,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case optionPreferences: return PreferencesEditComponent::showDialog();
         case optionOpenJIGControlWindow: x47263_ui::JIGControlWindowManager::getInstance()->openWindow(); return true;
         case optionAbout: return runOptionAbout();
+        case midiConnectionCheck: return ConnectionCheckComponent::showDialog();
         case optionInit: return runOptionInit();
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
         case fileImportSysEx: return runFileImportSysEx();

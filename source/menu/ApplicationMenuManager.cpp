@@ -48,7 +48,7 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
             return items;
         }
         case 1: return { editUndo, editRedo, 0, editCut, editCopy, editPaste, editClear };
-        case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram };
+        case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram, 0, midiConnectionCheck };
         case 3:
         {
             // The inspection window's command is never registered; in debug mode its item

@@ -30,7 +30,8 @@ enum CommandIDs
     openDebugWindow = 23,
     fileImportSysEx = 24,
     fileExportSysEx = 25,
+    midiConnectionCheck = 26,
 
-    lastCommand = fileExportSysEx
+    lastCommand = midiConnectionCheck
 };
 } // namespace x47263_menu

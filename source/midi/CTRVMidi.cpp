@@ -1,4 +1,5 @@
 #include "midi/CTRVMidi.h"
+#include <cstring>
 
 namespace
 {
@@ -45,11 +46,6 @@ bool CTRVMidi::disposeClient()
     closeInput();
     client.reset();
     return true;
-}
-
-juce::String CTRVMidi::getServiceName() const
-{
-    return service != nullptr ? service->getName() : juce::String();
 }
 
 bool CTRVMidi::openInput (int sourceIndex)
@@ -265,7 +261,37 @@ int CTRVMidi::getNumDestinations() const { return client != nullptr ? client->ge
 
 juce::String CTRVMidi::makeDisplayName (const midi::MidiEndpoint& endpoint)
 {
-    return endpoint.deviceName + " - " + endpoint.endpointName;
+    const auto name = endpoint.deviceName + " - " + endpoint.endpointName;
+    return endpoint.service.isEmpty() ? name : name + " (" + endpoint.service + ")";
+}
+
+juce::String CTRVMidi::withoutServiceMark (const juce::String& displayName)
+{
+    for (auto* mark : { " (ALSA)", " (JACK)" })
+        if (displayName.endsWith (mark))
+            return displayName.dropLastCharacters ((int) std::strlen (mark));
+
+    return displayName;
+}
+
+int CTRVMidi::findEndpointByName (int count, const std::function<juce::String (int)>& nameAt, const juce::String& wanted)
+{
+    if (wanted.isEmpty())
+        return -1;
+
+    for (int i = 0; i < count; ++i)
+        if (nameAt (i) == wanted)
+            return i;
+
+    // A name chosen before endpoints carried their service, or in another service: the
+    // same port under the other mark, the ALSA one first as they are listed.
+    const auto plain = withoutServiceMark (wanted);
+
+    for (int i = 0; i < count; ++i)
+        if (withoutServiceMark (nameAt (i)) == plain)
+            return i;
+
+    return -1;
 }
 
 juce::String CTRVMidi::getSourceName (int index) const

@@ -89,11 +89,16 @@ public:
 
     /** The client, for the device scanner, which opens every endpoint through it. */
     midi::MidiServiceClient* getClient() const noexcept { return client.get(); }
-    juce::String getServiceName() const;
 
     juce::String getLastError() const { return lastError; }
 
+    /** "device - endpoint", followed by " (ALSA)" or " (JACK)" where the service is named. */
     static juce::String makeDisplayName (const midi::MidiEndpoint& endpoint);
+    static juce::String withoutServiceMark (const juce::String& displayName);
+
+    /** The index whose display name is the one wanted; a name without a service mark also
+        matches the same port in any service. -1 when there is none. */
+    static int findEndpointByName (int count, const std::function<juce::String (int)>& nameAt, const juce::String& wanted);
 
 private:
     bool fail (const char* reason);

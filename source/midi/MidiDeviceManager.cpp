@@ -49,6 +49,18 @@ MidiDeviceManager::~MidiDeviceManager()
     port.disposeClient();
 }
 
+void MidiDeviceManager::setMidiSystem (MidiSystem system)
+{
+    if (auto* client = port.getClient())
+        SystemMidiService::selectSystem (*client, system);
+}
+
+std::optional<SystemMidiService::Status> MidiDeviceManager::getMidiSystemStatus() const
+{
+    auto* client = port.getClient();
+    return client != nullptr ? SystemMidiService::getStatus (*client) : std::nullopt;
+}
+
 void MidiDeviceManager::setPortNames (const juce::String& input, const juce::String& output)
 {
     inputPortName = input;
@@ -110,20 +122,12 @@ bool MidiDeviceManager::connectFoundPorts()
 
 bool MidiDeviceManager::connectNamedPorts()
 {
-    const auto indexOf = [] (int count, auto&& nameAt, const juce::String& wanted) {
-        for (int i = 0; i < count; ++i)
-            if (nameAt (i) == wanted)
-                return i;
-
-        return -1;
-    };
-
-    const auto inputIndex = indexOf (port.getNumSources(), [this] (int i) { return port.getSourceName (i); }, inputPortName);
+    const auto inputIndex = CTRVMidi::findEndpointByName (port.getNumSources(), [this] (int i) { return port.getSourceName (i); }, inputPortName);
 
     if (inputIndex < 0 || ! port.openInput (inputIndex))
         return false;
 
-    const auto outputIndex = indexOf (port.getNumDestinations(), [this] (int i) { return port.getDestinationName (i); }, outputPortName);
+    const auto outputIndex = CTRVMidi::findEndpointByName (port.getNumDestinations(), [this] (int i) { return port.getDestinationName (i); }, outputPortName);
 
     if (outputIndex >= 0 && port.openOutput (outputIndex))
     {

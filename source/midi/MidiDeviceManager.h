@@ -4,6 +4,7 @@
 #include "application/foundation/Singleton.h"
 #include "midi/CTRVMidi.h"
 #include "midi/MidiDeviceScanner.h"
+#include "midi/platform/SystemMidiService.h"
 #include <juce_events/juce_events.h>
 
 namespace midi
@@ -84,6 +85,14 @@ public:
     /** A search that found nothing counts as the answer for this long; afterwards
         connectPorts searches again (the instrument may have been switched on since). */
     static constexpr int notFoundValidMilliseconds = 2000;
+
+    /** Switches the system's MIDI service to ALSA, JACK or both (automatic) at once; the
+        ports close if their service is left out, and the instrument is looked for again.
+        No effect on other services (the virtual ones of tests). */
+    void setMidiSystem (MidiSystem system);
+
+    /** Which services the port layer has now; nothing for services other than the system's. */
+    std::optional<SystemMidiService::Status> getMidiSystemStatus() const;
 
     void setAutoScan (bool shouldScan) noexcept { autoScan = shouldScan; }
     void setPortNames (const juce::String& input, const juce::String& output);

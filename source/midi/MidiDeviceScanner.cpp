@@ -6,7 +6,10 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id, bool isPreferred)
+        : scanner (s), deviceIndex (index), endpointId (std::move (id)), preferred (isPreferred)
+    {
+    }
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -19,6 +22,7 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     MidiDeviceScanner& scanner;
     int deviceIndex;
     juce::String endpointId;
+    bool preferred;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
@@ -89,7 +93,7 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
 
         // Set before the ports open and cleared after they are gone; the reader threads read them.
         {
-            const juce::ScopedLock sl (echoLock);
+            const juce::ScopedLock sl (replyLock);
             inputDevices.assign ((size_t) inputNames.size(), {});
             outputDevices.assign ((size_t) outputNames.size(), {});
         }
@@ -102,11 +106,11 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
                 continue;
 
             {
-                const juce::ScopedLock sl (echoLock);
+                const juce::ScopedLock sl (replyLock);
                 inputDevices[(size_t) i] = deviceOf (*source);
             }
 
-            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id, source->preferred);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -123,14 +127,14 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
                 continue;
 
             {
-                const juce::ScopedLock sl (echoLock);
+                const juce::ScopedLock sl (replyLock);
                 outputDevices[(size_t) i] = deviceOf (*destination);
             }
 
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i, destination->id });
+                outputs.push_back ({ std::move (port), i, destination->id, destination->preferred });
         }
     }
 
@@ -165,14 +169,13 @@ void MidiDeviceScanner::sendSearch()
 
 void MidiDeviceScanner::run()
 {
-    found = false;
-    foundInputIndex = -1;
-    foundOutputIndex = -1;
-
     {
-        const juce::ScopedLock sl (echoLock);
+        const juce::ScopedLock sl (replyLock);
+        found = false;
+        foundPreferred = false;
+        foundInputIndex = -1;
+        foundOutputIndex = -1;
         echoingDevices.clear();
-        loopedInputIndex = loopedOutputIndex = -1;
     }
 
     // The whole search still ends after the reply time-out; a reply wakes it early.
@@ -188,16 +191,10 @@ void MidiDeviceScanner::run()
             wait (left);
     }
 
-    {
-        const juce::ScopedLock sl (echoLock);
-
-        if (! found && loopedInputIndex >= 0)
-        {
-            foundInputIndex = loopedInputIndex;
-            foundOutputIndex = loopedOutputIndex;
-            found = true;
-        }
-    }
+    // An answer through a bridge (JACK while the sequencer is there) or through a thru port
+    // gives the instrument a moment to answer directly as well.
+    if (found && ! foundPreferred && ! threadShouldExit())
+        wait (bridgedAnswerGraceMilliseconds);
 
     triggerAsyncUpdate();
 }
@@ -222,6 +219,24 @@ void MidiDeviceScanner::noteFoundEndpoints()
         }
 }
 
+bool MidiDeviceScanner::isPreferredPair (int inputIndex, int outputIndex) const
+{
+    bool input = false, output = false;
+
+    for (const auto& opened : inputs)
+        if (opened->deviceIndex == inputIndex)
+            input = opened->preferred;
+
+    for (const auto& opened : outputs)
+        if ((opened.deviceIndex & 0x7F) == outputIndex)
+        {
+            output = opened.preferred;
+            break;
+        }
+
+    return input && output;
+}
+
 bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
 {
     if ((size_t) inputIndex < inputDevices.size() && echoingDevices.contains (inputDevices[(size_t) inputIndex]))
@@ -236,10 +251,11 @@ bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) c
 
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
 {
-    // Our own search came back: whatever sent it passes on what it is sent.
+    // Our own search came back: whatever sent it passes on what it is sent (a MIDI thru port,
+    // a loop), and an answer through it is not the instrument's own.
     if (length == 6 && m[0] == 0xF0 && m[1] == x47263_midi::manufacturerId && m[2] == 0x50 && m[3] == 0x00)
     {
-        const juce::ScopedLock sl (echoLock);
+        const juce::ScopedLock sl (replyLock);
 
         if ((size_t) deviceIndex < inputDevices.size())
             echoingDevices.addIfNotAlreadyThere (inputDevices[(size_t) deviceIndex]);
@@ -247,7 +263,7 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
         return;
     }
 
-    if (found || length != 15)
+    if (length != 15)
         return;
 
     if (m[0] != 0xF0 || m[1] != x47263_midi::manufacturerId || m[2] != 0x50 || m[3] != 0x01)
@@ -259,25 +275,17 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
     if (family != expectedFamily || (expectedMember != -1 && member != expectedMember))
         return;
 
-    // An answer that came through a thru port or a loop is the instrument's only when it
-    // does not answer directly.
-    {
-        const juce::ScopedLock sl (echoLock);
+    // Inputs of two services deliver on two threads.
+    const juce::ScopedLock sl (replyLock);
+    const auto outputIndex = m[5] & 0x7F;
+    const auto preferred = isPreferredPair (deviceIndex, outputIndex) && ! passesOnWhatItIsSent (deviceIndex, outputIndex);
 
-        if (passesOnWhatItIsSent (deviceIndex, m[5] & 0x7F))
-        {
-            if (loopedInputIndex < 0)
-            {
-                loopedInputIndex = deviceIndex;
-                loopedOutputIndex = m[5] & 0x7F;
-            }
-
-            return;
-        }
-    }
+    if (found && (foundPreferred || ! preferred))
+        return;
 
     foundInputIndex = deviceIndex;
-    foundOutputIndex = m[5] & 0x7F;
+    foundOutputIndex = outputIndex;
+    foundPreferred = preferred;
     found = true;
     notify();
 }
@@ -290,9 +298,11 @@ void MidiDeviceScanner::closeDevices()
     while (! outputs.empty())
         outputs.pop_back();
 
-    const juce::ScopedLock sl (echoLock);
-    inputDevices.clear();
-    outputDevices.clear();
+    {
+        const juce::ScopedLock sl (replyLock);
+        inputDevices.clear();
+        outputDevices.clear();
+    }
 
     inputNames.clear();
     outputNames.clear();

@@ -50,6 +50,10 @@ public:
         does not hide the instrument. */
     static constexpr int searchesPerScan = 3;
 
+    /** How long an answer through a bridge or a thru port waits for the same instrument to
+        answer directly on a preferred endpoint (the ALSA sequencer) before it is taken. */
+    static constexpr int bridgedAnswerGraceMilliseconds = 300;
+
     /** A complete message that came in on the input opened at deviceIndex. */
     void handleIncomingMidiMessage (int deviceIndex, const uint8_t* message, size_t length);
 
@@ -63,9 +67,11 @@ private:
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
         juce::String endpointId;
+        bool preferred = true;
     };
 
     void sendSearch();
+    bool isPreferredPair (int inputIndex, int outputIndex) const;
     bool passesOnWhatItIsSent (int inputIndex, int outputIndex) const;
     void noteFoundEndpoints();
 
@@ -88,18 +94,17 @@ private:
     std::vector<std::unique_ptr<OpenedInput>> inputs;
     std::vector<OpenedOutput> outputs;
     juce::StringArray inputNames, outputNames;
-    std::vector<juce::String> inputDevices, outputDevices; // by endpoint index, under echoLock
 
     std::atomic<int> expectedFamily { -1 }, expectedMember { -1 };
     int replyTimeout = 1500;
-    std::atomic<bool> found { false };
+    juce::CriticalSection replyLock;
+    std::atomic<bool> found { false }, foundPreferred { false };
     std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
 
-    // Devices that sent our own search back (a MIDI thru port, a loop), and the first answer
-    // that came through one: taken only when no answer comes directly. Reader threads.
-    juce::CriticalSection echoLock;
+    // Under replyLock: each endpoint's device by index, and the devices that sent our own
+    // search back.
+    std::vector<juce::String> inputDevices, outputDevices;
     juce::StringArray echoingDevices;
-    int loopedInputIndex = -1, loopedOutputIndex = -1;
     juce::String foundInputId, foundOutputId; // message thread
 };
 } // namespace midi

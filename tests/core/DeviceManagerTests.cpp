@@ -261,3 +261,37 @@ TEST_F (DeviceManager, PortsThatGoAwayCloseAndTheInstrumentIsConnectedAgainWhenI
     x47263_midi::DeviceInquiry inquiry (manager->getPort(), manager->getFamilyCode());
     EXPECT_EQ (inquiry.execute(), x47263_midi::MidiCommunicationNoError);
 }
+
+// The same instrument seen directly and through a bridge (the ALSA sequencer and JACK): the
+// direct endpoints win even when the bridge answers first; a bridge alone still finds it.
+TEST_F (DeviceManager, ADirectAnswerWinsOverABridgedOne)
+{
+    const auto markBridged = [] (ScriptedInstrument& instrument) {
+        instrument.device->source.preferred = instrument.device->destination.preferred = false;
+    };
+
+    {
+        ScriptedInstrument bridged (*world, "Bridge");
+        markBridged (bridged);
+        ScriptedInstrument direct (*world, "Zundra QX");
+        makeManager();
+        scan();
+
+        ASSERT_TRUE (manager->getScanner().isFound());
+        EXPECT_EQ (manager->getScanner().getFoundInputIndex(), 1);
+        EXPECT_EQ (manager->getScanner().getFoundOutputIndex(), 1);
+        EXPECT_FALSE (bridged.takeHeard().empty()) << "the bridge heard the search and answered first";
+        manager.reset();
+        world->removeDevice (bridged.device);
+        world->removeDevice (direct.device);
+    }
+
+    ScriptedInstrument bridgedOnly (*world, "Bridge");
+    markBridged (bridgedOnly);
+    makeManager();
+    scan();
+
+    ASSERT_TRUE (manager->getScanner().isFound());
+    ASSERT_TRUE (manager->connectPorts());
+    EXPECT_EQ (manager->getPort()->getSourceName (manager->getPort()->getInputIndex()), "Bridge - MIDI Out");
+}

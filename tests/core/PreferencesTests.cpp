@@ -68,7 +68,7 @@ TEST (Preferences, DefaultsAppendInStartupOrderAndKeepExistingValues)
 
     EXPECT_EQ (tags, (juce::StringArray { "AutoReceive", "MidiPortAutoScan", "WarnBeforeWriting", "MidiInPort", "MidiOutPort",
                                           "LastSavedFolder", "ShowPresetWindow", "ShowJIGWindow", "ProgramListHeight",
-                                          "MainWindowPositionX" }));
+                                          "MidiSystem", "MainWindowPositionX" }));
     EXPECT_FALSE (prefs.getBool ("AutoReceive", true));
     EXPECT_EQ (prefs.getInt ("ProgramListHeight", 0), 25);
 }

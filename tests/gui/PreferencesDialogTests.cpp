@@ -62,7 +62,8 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 347) << "taller by the preset window's check box";
+    EXPECT_EQ (dialog->getHeight(), 379) << "taller by the preset window's check box and the MIDI system";
+    EXPECT_EQ (dialog->systemBox.getText(), "Automatic");
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());
     EXPECT_EQ (dialog->inputBox.getNumItems(), 2);
@@ -75,7 +76,9 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
     EXPECT_TRUE (dialog->outputBox.isEnabled());
 
     dialog->warnBeforeWriting.setToggleState (false, juce::dontSendNotification);
+    dialog->systemBox.setSelectedItemIndex (2);
     click (dialog->okButton);
+    EXPECT_EQ (prefs().getString ("MidiSystem", "x"), "jack");
     EXPECT_FALSE (prefs().getBool ("MidiPortAutoScan", true));
     EXPECT_FALSE (prefs().getBool ("WarnBeforeWriting", true));
     EXPECT_EQ (prefs().getString ("MidiInPort", "x"), "Zundra QX - MIDI 1");

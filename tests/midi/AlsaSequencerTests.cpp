@@ -10,6 +10,7 @@
 #include "midi/MidiCommunicationTask.h"
 #include "midi/MidiDeviceManager.h"
 #include "midi/platform/AlsaMidiService.h"
+#include "midi/platform/SystemMidiService.h"
 #include "support/ChildProgram.h"
 #include "support/TestSupport.h"
 
@@ -26,8 +27,9 @@ using testing_support::ChildProgram;
 
 namespace
 {
-constexpr const char* instrumentPort = "Zundra QX - Zundra QX MIDI 1";
-constexpr const char* throughPort = "Midi Through - Midi Through Port-0";
+// Port names as the program shows them: the sequencer's client and port, and the service.
+constexpr const char* instrumentPort = "Zundra QX - Zundra QX MIDI 1 (ALSA)";
+constexpr const char* throughPort = "Midi Through - Midi Through Port-0 (ALSA)";
 constexpr double dinBytesPerSecond = 31250.0 / 10.0; // a start bit, 8 data bits, a stop bit
 
 struct ToolRun
@@ -98,7 +100,7 @@ struct OnAlsaSequencer : testing::Test
 
     static std::unique_ptr<midi::MidiDeviceManager> makeManager()
     {
-        auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::AlsaMidiService>());
+        auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::SystemMidiService>());
         manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
         return manager;
     }
@@ -341,10 +343,11 @@ TEST_F (OnAlsaSequencer, PortsAndTheSearchFindTheInstrumentAmongDecoys)
 
     const auto ports = zdrtool ({ "ports" });
     EXPECT_EQ (ports.exitCode, 0);
-    EXPECT_TRUE (ports.output.contains ("MIDI service: ALSA")) << ports.output;
+    EXPECT_TRUE (ports.output.contains ("MIDI services: ALSA sequencer")) << ports.output;
 
     // Every port is both a source and a destination; the system's ports and our own are neither.
-    for (const auto* name : { instrumentPort, "Silent Box - Silent Box MIDI 1", "Cousin - Cousin MIDI 1", throughPort, "Virtual Raw MIDI 0-0 - VirMIDI 0-0" })
+    for (const auto* name : { instrumentPort, "Silent Box - Silent Box MIDI 1 (ALSA)", "Cousin - Cousin MIDI 1 (ALSA)", throughPort,
+                             "Virtual Raw MIDI 0-0 - VirMIDI 0-0 (ALSA)" })
     {
         EXPECT_TRUE (ports.output.contains (name)) << name << "\n" << ports.output;
         EXPECT_NE (ports.output.indexOf (name), ports.output.lastIndexOf (name)) << name << " is not both a source and a destination\n" << ports.output;
@@ -505,9 +508,9 @@ TEST_F (OnAlsaSequencer, LongSysExPassesIntactBothWays)
 {
     SequencerPeer peer;
     ASSERT_TRUE (peer.isOpen());
-    CTRVMidi port (std::make_unique<midi::AlsaMidiService>());
+    CTRVMidi port (std::make_unique<midi::SystemMidiService>());
     ASSERT_TRUE (port.createClient ("Zundra QX Librarian"));
-    const auto peerName = juce::String ("SysEx Peer - SysEx Peer MIDI 1");
+    const auto peerName = juce::String ("SysEx Peer - SysEx Peer MIDI 1 (ALSA)");
     const auto index = indexOf (sourceNames (port), peerName);
     ASSERT_GE (index, 0);
     ASSERT_TRUE (port.openInput (index));

@@ -418,3 +418,45 @@ TEST_F (OnJack, ALongQueueLeavesAtMostHalfAPortBufferPerCycle)
     EXPECT_GT (recorder.mostInOneCycle.load(), room / 4) << "a cycle still carries a good share";
     EXPECT_TRUE (recorder.bytes() == sent) << recorder.count.load() << " of " << sent.size() << " bytes arrived in order";
 }
+
+// A JACK server that stops takes the instrument with it: the ports close, an exchange in
+// flight ends with the port error, and once a server runs again the program becomes its
+// client by itself and finds the instrument.
+TEST_F (OnJack, AServerThatStopsAndReturnsIsJoinedAgain)
+{
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--delay", "3000" }), nullptr);
+    midi::MidiDeviceManager manager (midi::createSystemMidiService (midi::MidiSystem::jack));
+    manager.setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+    manager.setAutoScan (false); // this instrument answers the search too late
+    manager.setPortNames (instrumentInput, instrumentOutput);
+    ASSERT_TRUE (manager.connectPorts());
+    EXPECT_EQ (manager.getPort()->getSourceName (manager.getPort()->getInputIndex()), juce::String (instrumentInput) + " (JACK)");
+
+    // The reply is 3 s away when the server stops.
+    std::atomic<int> result { -1 };
+    std::thread exchange ([&] {
+        DeviceInquiry inquiry (manager.getPort(), manager.getFamilyCode());
+        result = inquiry.execute();
+    });
+    testing_support::pumpMessages (300);
+    server.stop();
+
+    for (int i = 0; i < 500 && (result < 0 || manager.arePortsOpen()); ++i)
+        testing_support::pumpMessages (10);
+
+    exchange.join();
+    EXPECT_EQ (result, MidiCommunicationErrorPortLost);
+    EXPECT_FALSE (manager.arePortsOpen());
+    EXPECT_EQ (manager.getConnectionState(), midi::MidiDeviceManager::ConnectionState::closed);
+    EXPECT_EQ (manager.getPort()->getNumSources(), 0);
+
+    manager.setAutoScan (true);
+    ASSERT_TRUE (server.restart());
+    ASSERT_NE (server.startEmulator ("Zundra QX"), nullptr);
+
+    for (int i = 0; i < 1000 && ! manager.arePortsOpen(); ++i)
+        testing_support::pumpMessages (10);
+
+    ASSERT_TRUE (manager.arePortsOpen()) << "no search found the instrument on the new server";
+    EXPECT_EQ (inquire (manager), 0);
+}

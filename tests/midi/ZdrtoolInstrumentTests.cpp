@@ -73,15 +73,29 @@ TEST_F (ZdrtoolWithInstrument, PortsAndScanNameTheInstrumentsEndpoints)
 
     const auto ports = zdrtool ({ "ports" });
     EXPECT_EQ (ports.exitCode, 0);
-    EXPECT_TRUE (ports.output.contains ("MIDI service: JACK")) << ports.output;
+    EXPECT_TRUE (ports.output.contains ("MIDI services: JACK server \"" + server.getName() + "\"")) << ports.output;
 
-    for (const auto* name : { "Zundra QX - midi_out", "Silent Box - midi_out", "Zundra QX - midi_in", "Silent Box - midi_in" })
+    for (const auto* name : { "Zundra QX - midi_out (JACK)", "Silent Box - midi_out (JACK)", "Zundra QX - midi_in (JACK)", "Silent Box - midi_in (JACK)" })
         EXPECT_TRUE (ports.output.contains (name)) << name << "\n" << ports.output;
 
     const auto scan = zdrtool ({ "scan" });
     EXPECT_EQ (scan.exitCode, 0) << scan.output;
-    EXPECT_TRUE (scan.output.contains ("input:  Zundra QX - midi_out\n")) << scan.output;
-    EXPECT_TRUE (scan.output.contains ("output: Zundra QX - midi_in\n")) << scan.output;
+    EXPECT_TRUE (scan.output.contains ("input:  Zundra QX - midi_out (JACK)\n")) << scan.output;
+    EXPECT_TRUE (scan.output.contains ("output: Zundra QX - midi_in (JACK)\n")) << scan.output;
+
+    // The connection check names the service, the instrument's ports and two timed exchanges.
+    const auto doctor = zdrtool ({ "doctor" });
+    EXPECT_EQ (doctor.exitCode, 0) << doctor.output;
+
+    for (const auto* expected : { "  JACK server \"", "input: Zundra QX - midi_out (JACK)\n", "output: Zundra QX - midi_in (JACK)\n",
+                                  "Silent Box - midi_in (JACK)\n" })
+        EXPECT_TRUE (doctor.output.contains (expected)) << expected << "\n" << doctor.output;
+
+    for (const auto* timed : { "identity request and reply: ", "one program dump (A1): " })
+    {
+        const auto value = doctor.output.fromFirstOccurrenceOf (timed, false, false).upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (value.endsWith (" ms") && value.getDoubleValue() > 0.0) << timed << value << "\n" << doctor.output;
+    }
 }
 
 TEST_F (ZdrtoolWithInstrument, ScanAndReceiveWithoutAnInstrumentFail)
@@ -92,6 +106,11 @@ TEST_F (ZdrtoolWithInstrument, ScanAndReceiveWithoutAnInstrumentFail)
     const auto scan = zdrtool ({ "scan" });
     EXPECT_EQ (scan.exitCode, 69);
     EXPECT_TRUE (scan.output.contains ("no instrument answered")) << scan.output;
+
+    const auto doctor = zdrtool ({ "doctor" });
+    EXPECT_EQ (doctor.exitCode, 69);
+    EXPECT_TRUE (doctor.output.contains ("did not answer the device search\n")) << doctor.output;
+    EXPECT_TRUE (doctor.output.contains ("identity request and reply: not run")) << doctor.output;
 
     const auto receive = zdrtool ({ "receive", target.getFullPathName() });
     EXPECT_EQ (receive.exitCode, 69);

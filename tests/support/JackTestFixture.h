@@ -10,7 +10,7 @@ namespace testing_support
     instruments started on it are printed: they tell a lost reply from a silent instrument. */
 struct OnPrivateJackServer : testing::Test
 {
-    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "jackd did not start"; }
+    void SetUp() override { ASSERT_TRUE (server.isRunning()) << "the JACK server did not start"; }
 
     void TearDown() override
     {

@@ -148,6 +148,13 @@ public:
 
     snd_seq_t* handle() const noexcept { return seq; }
 
+    juce::String describe() const override
+    {
+        // "Advanced Linux Sound Architecture Driver Version k6.1.0."
+        const auto version = juce::File ("/proc/asound/version").loadFileAsString().trim();
+        return "ALSA sequencer, client " + juce::String (clientId) + (version.isNotEmpty() ? " (" + version + ")" : juce::String());
+    }
+
 private:
     static std::optional<MidiEndpoint> pick (const std::vector<MidiEndpoint>& list, int index)
     {
@@ -185,7 +192,7 @@ private:
 
                 result.push_back ({ juce::String (client) + ":" + juce::String (snd_seq_port_info_get_port (portInfo)),
                                     juce::String (juce::CharPointer_UTF8 (snd_seq_client_info_get_name (clientInfo))),
-                                    juce::String (juce::CharPointer_UTF8 (snd_seq_port_info_get_name (portInfo))) });
+                                    juce::String (juce::CharPointer_UTF8 (snd_seq_port_info_get_name (portInfo))), {} });
             }
         }
 

@@ -5,6 +5,7 @@
 #include <jack/ringbuffer.h>
 #include <semaphore.h>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <map>
@@ -92,7 +93,9 @@ public:
 
     ~JackClient() override
     {
-        jack_deactivate (client);
+        if (! serverGone)
+            jack_deactivate (client);
+
         stopping = true;
         sem_post (&wakeUp);
         worker.join();
@@ -138,7 +141,9 @@ public:
                 it = it->second.slot == index ? pendingSends.erase (it) : std::next (it);
         }
 
-        jack_port_unregister (client, slot.port);
+        if (! serverGone)
+            jack_port_unregister (client, slot.port);
+
         slot.port = nullptr;
         jack_ringbuffer_reset (slot.ring);
         slot.pendingBytes = 0;
@@ -152,7 +157,18 @@ public:
 
     bool isConnectedTo (int index, const juce::String& other) const
     {
-        return other.isNotEmpty() && jack_port_connected_to (slots[(size_t) index].port, other.toRawUTF8()) != 0;
+        // After a shutdown the library still answers from its last copy of the graph.
+        return ! serverGone && other.isNotEmpty() && jack_port_connected_to (slots[(size_t) index].port, other.toRawUTF8()) != 0;
+    }
+
+    bool isAlive() const override { return ! serverGone; }
+
+    juce::String describe() const override
+    {
+        const char* server = std::getenv ("JACK_DEFAULT_SERVER");
+        return "JACK server \"" + juce::String (server != nullptr && *server != 0 ? server : "default") + "\" ("
+               + juce::String (jack_get_version_string()) + "), " + juce::String (jack_get_buffer_size (client)) + " frames at "
+               + juce::String (jack_get_sample_rate (client)) + " Hz";
     }
 
     /** Returns once a connection just made carries data: JACK switches to a changed graph
@@ -166,6 +182,9 @@ public:
         auto& slot = slots[(size_t) index];
         const std::lock_guard<std::mutex> writer (slot.writeLock);
         uint32_t token = 0;
+
+        if (serverGone)
+            return false;
 
         if (onSent != nullptr)
         {
@@ -218,6 +237,10 @@ private:
     std::vector<MidiEndpoint> listPorts (unsigned long flags)
     {
         std::vector<MidiEndpoint> result;
+
+        if (serverGone)
+            return result;
+
         const char** names = jack_get_ports (client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
 
         if (names == nullptr)
@@ -232,7 +255,7 @@ private:
 
             const juce::String fullName { juce::CharPointer_UTF8 (names[i]) };
             result.push_back ({ fullName, fullName.upToFirstOccurrenceOf (":", false, false),
-                                juce::String (juce::CharPointer_UTF8 (jack_port_short_name (port))) });
+                                juce::String (juce::CharPointer_UTF8 (jack_port_short_name (port))), {} });
         }
 
         jack_free (names);
@@ -538,7 +561,7 @@ bool JackOutputPort::isConnected() const { return client.isConnectedTo (slot, co
 
 void JackInputPort::disconnectSource()
 {
-    if (connectedSource.isNotEmpty())
+    if (connectedSource.isNotEmpty() && client.isAlive())
         jack_disconnect (client.handle(), connectedSource.toRawUTF8(), client.portName (slot).toRawUTF8());
 
     connectedSource.clear();
@@ -551,7 +574,7 @@ JackOutputPort::~JackOutputPort()
 
 bool JackOutputPort::connectDestination (const MidiEndpoint& destination)
 {
-    if (connectedDestination.isNotEmpty())
+    if (connectedDestination.isNotEmpty() && client.isAlive())
         jack_disconnect (client.handle(), client.portName (slot).toRawUTF8(), connectedDestination.toRawUTF8());
 
     connectedDestination.clear();

@@ -14,6 +14,11 @@ struct MidiEndpoint
     juce::String id;           // what the binding needs to reach it (port address or full name)
     juce::String deviceName;   // device or client the endpoint belongs to; may be empty
     juce::String endpointName; // the endpoint's own name
+    juce::String service;      // "ALSA" or "JACK" where more than one service can list it; may be empty
+
+    /** False for an endpoint the search takes only when no preferred one answers (JACK
+        while the ALSA sequencer is there: JACK reaches hardware only through a bridge). */
+    bool preferred = true;
 };
 
 /** Receives the bytes of one packet: every packet arrives in order, on a thread of the binding. */
@@ -66,6 +71,13 @@ public:
 
     virtual std::unique_ptr<MidiServiceInputPort> createInputPort (const juce::String& name, PacketCallback onPacket) = 0;
     virtual std::unique_ptr<MidiServiceOutputPort> createOutputPort (const juce::String& name) = 0;
+
+    /** False once the service went away under the client (a JACK server that stopped): it
+        lists nothing and its ports are disconnected. */
+    virtual bool isAlive() const { return true; }
+
+    /** One line on the service for a connection report: what it is and how it runs. */
+    virtual juce::String describe() const { return {}; }
 };
 
 /** A MIDI service (ALSA sequencer, JACK, or in-process virtual endpoints). */
@@ -81,7 +93,14 @@ public:
     virtual std::unique_ptr<MidiServiceClient> createClient (const juce::String& name, std::function<void()> onSetupChanged) = 0;
 };
 
-/** The service the application uses: JACK when a JACK server is running, otherwise the
-    ALSA sequencer; nullptr when neither is there (the program then sees no endpoints). */
-std::unique_ptr<MidiService> createSystemMidiService();
+/** Which of the system's MIDI services the program uses. */
+enum class MidiSystem
+{
+    automatic, // every service that is there, the ALSA sequencer preferred
+    alsa,
+    jack
+};
+
+/** The services of this machine as one (see SystemMidiService). */
+std::unique_ptr<MidiService> createSystemMidiService (MidiSystem system = MidiSystem::automatic);
 } // namespace midi

@@ -199,10 +199,10 @@ std::shared_ptr<VirtualMidiWorld::Device> VirtualMidiWorld::addDevice (const juc
         const std::lock_guard<std::mutex> sl (stateLock);
 
         if (sourceName.isNotEmpty())
-            device->source = { "v" + juce::String (nextEndpoint++), deviceName, sourceName };
+            device->source = { "v" + juce::String (nextEndpoint++), deviceName, sourceName, {} };
 
         if (destinationName.isNotEmpty())
-            device->destination = { "v" + juce::String (nextEndpoint++), deviceName, destinationName };
+            device->destination = { "v" + juce::String (nextEndpoint++), deviceName, destinationName, {} };
 
         devices.push_back (device);
     }
