@@ -1,24 +1,31 @@
-// zundra-emulator: behaves as a Zundra QX on a JACK server. It answers the identity
-// request and the device search, sends program and global dumps from its 14 slots and 48
-// global bytes, acknowledges dumps it is sent and keeps them. Options make it misbehave.
+// zundra-emulator: behaves as a Zundra QX on a JACK server or, with --alsa, as a client of
+// the ALSA sequencer with one duplex port, as a USB instrument shows itself. It answers the
+// identity request and the device search, sends program and global dumps from its 14 slots
+// and 48 global bytes, acknowledges dumps it is sent and keeps them. Options make it misbehave.
 
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <poll.h>
 #include <semaphore.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -41,6 +48,7 @@ struct Options
     int delayMs = 0;
     bool dinSpeed = false;
     bool verbose = false;
+    bool alsa = false;
 
     // Faults of a real desk.
     bool duplicate = false;       // every reply twice, as through a MIDI thru loop or a merger
@@ -54,7 +62,9 @@ struct Options
 void usage()
 {
     std::puts ("usage: zundra-emulator [options]\n"
-               "  --name NAME          JACK client name (default \"Zundra QX\")\n"
+               "  --name NAME          client name (default \"Zundra QX\")\n"
+               "  --alsa               a client of the ALSA sequencer with one port \"NAME MIDI 1\"\n"
+               "                       (default: a JACK client with ports midi_in and midi_out)\n"
                "  --channel N          MIDI channel 0-15 (default 0)\n"
                "  --family CODE        family code (default 0x0245)\n"
                "  --member CODE        member code (default 0x0003)\n"
@@ -105,6 +115,7 @@ bool parseOptions (int argc, char** argv, Options& o)
         else if (arg == "--delay") { if (! number (o.delayMs)) return false; }
         else if (arg == "--din-speed") o.dinSpeed = true;
         else if (arg == "--verbose") o.verbose = true;
+        else if (arg == "--alsa") o.alsa = true;
         else if (arg == "--duplicate") o.duplicate = true;
         else if (arg == "--sensing") o.sensing = true;
         else if (arg == "--cut-dump") o.cutDump = true;
@@ -222,7 +233,17 @@ struct Instrument
     }
 };
 
-// Real-time side: bytes in and out through lock-free ring buffers.
+// Where the instrument's replies go out: one event at a time, each not before its due time
+// (microseconds on the wire's own clock).
+class Wire
+{
+public:
+    virtual ~Wire() = default;
+    virtual uint64_t now() = 0;
+    virtual void send (const Bytes& event, uint64_t due) = 0;
+};
+
+// JACK's real-time side: bytes in and out through lock-free ring buffers.
 struct Engine
 {
     jack_client_t* client = nullptr;
@@ -292,6 +313,27 @@ int process (jack_nframes_t frames, void*)
     return 0;
 }
 
+class JackWire : public Wire
+{
+public:
+    uint64_t now() override { return jack_get_time(); }
+
+    void send (const Bytes& event, uint64_t due) override
+    {
+        struct
+        {
+            uint32_t size;
+            uint64_t due;
+        } h { (uint32_t) event.size(), due };
+
+        while (jack_ringbuffer_write_space (engine.said) < sizeof (h) + event.size() && ! engine.stop)
+            usleep (1000);
+
+        jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (&h), sizeof (h));
+        jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (event.data()), event.size());
+    }
+};
+
 void onShutdown (void*)
 {
     engine.stop = true;
@@ -321,9 +363,9 @@ std::string hex (const Bytes& bytes)
 class Emulator
 {
 public:
-    explicit Emulator (const Options& o) : options (o) {}
+    Emulator (const Options& o, Wire& w, Instrument& i) : instrument (i), options (o), wire (w) {}
 
-    Instrument instrument;
+    Instrument& instrument;
 
     void heardEvent (const uint8_t* data, size_t size)
     {
@@ -553,7 +595,7 @@ private:
         if (options.verbose)
             std::printf ("said  %s\n", hex (m).c_str());
 
-        auto due = jack_get_time() + (uint64_t) options.delayMs * 1000;
+        auto due = wire.now() + (uint64_t) options.delayMs * 1000;
 
         for (const auto& event : events)
         {
@@ -563,21 +605,12 @@ private:
                 lastDue = due;
             }
 
-            struct
-            {
-                uint32_t size;
-                uint64_t due;
-            } h { (uint32_t) event.size(), due };
-
-            while (jack_ringbuffer_write_space (engine.said) < sizeof (h) + event.size() && ! engine.stop)
-                usleep (1000);
-
-            jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (&h), sizeof (h));
-            jack_ringbuffer_write (engine.said, reinterpret_cast<const char*> (event.data()), event.size());
+            wire.send (event, due);
         }
     }
 
     const Options& options;
+    Wire& wire;
     const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     int repliesMade = 0;
     Bytes message;
@@ -586,22 +619,171 @@ private:
     uint8_t runningStatus = 0;
     uint64_t lastDue = 0;
 };
-} // namespace
-
-int main (int argc, char** argv)
+// The ALSA sequencer: replies leave from a thread of their own when due, as sequencer
+// events a USB MIDI driver would make of the same bytes: SysEx runs as SysEx events (cut
+// where the bytes were cut), real-time bytes as events of their own, channel messages whole.
+class AlsaWire : public Wire
 {
-    Options options;
-
-    if (! parseOptions (argc, argv, options))
+public:
+    AlsaWire (snd_seq_t* s, int p) : seq (s), port (p)
     {
-        usage();
-        return 2;
+        snd_midi_event_new (16, &encoder);
+        sender = std::thread ([this] { run(); });
     }
 
-    Emulator emulator (options);
+    ~AlsaWire() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
 
-    if (! options.stateFile.empty() && ! emulator.instrument.load (options.stateFile))
-        emulator.instrument.save (options.stateFile);
+        wake.notify_all();
+        sender.join();
+        snd_midi_event_free (encoder);
+    }
+
+    uint64_t now() override
+    {
+        return (uint64_t) std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    void send (const Bytes& event, uint64_t due) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            queue.push_back ({ due, event });
+        }
+
+        wake.notify_all();
+    }
+
+private:
+    struct Pending
+    {
+        uint64_t due;
+        Bytes bytes;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        while (! stopping)
+        {
+            if (queue.empty())
+            {
+                wake.wait (lock);
+                continue;
+            }
+
+            const auto due = queue.front().due;
+            const auto at = now();
+
+            if (due > at)
+            {
+                wake.wait_for (lock, std::chrono::microseconds (due - at));
+                continue;
+            }
+
+            const auto bytes = std::move (queue.front().bytes);
+            queue.pop_front();
+            lock.unlock();
+            transmit (bytes);
+            lock.lock();
+        }
+    }
+
+    void transmit (const Bytes& bytes)
+    {
+        for (const auto byte : bytes)
+        {
+            if (byte >= 0xF8)
+            {
+                flushSysEx();
+                snd_midi_event_reset_encode (encoder);
+                encodeByte (byte);
+            }
+            else if (byte == 0xF0)
+            {
+                flushSysEx();
+                inSysEx = true;
+                sysEx.push_back (byte);
+            }
+            else if (inSysEx && (byte < 0x80 || byte == 0xF7))
+            {
+                sysEx.push_back (byte);
+
+                if (byte == 0xF7)
+                {
+                    flushSysEx();
+                    inSysEx = false;
+                }
+            }
+            else
+            {
+                flushSysEx();
+                inSysEx = false;
+                encodeByte (byte);
+            }
+        }
+
+        flushSysEx();
+    }
+
+    void encodeByte (uint8_t byte)
+    {
+        snd_seq_event_t event;
+        snd_seq_ev_clear (&event);
+
+        if (snd_midi_event_encode_byte (encoder, byte, &event) == 1 && event.type != SND_SEQ_EVENT_NONE)
+            output (event);
+    }
+
+    void flushSysEx()
+    {
+        if (sysEx.empty())
+            return;
+
+        snd_seq_event_t event;
+        snd_seq_ev_clear (&event);
+        snd_seq_ev_set_sysex (&event, (unsigned int) sysEx.size(), sysEx.data());
+        output (event);
+        sysEx.clear();
+    }
+
+    void output (snd_seq_event_t& event)
+    {
+        snd_seq_ev_set_source (&event, (unsigned char) port);
+        snd_seq_ev_set_subs (&event);
+        snd_seq_ev_set_direct (&event);
+
+        // The client is non-blocking for its input; a full output pool only delays a reply.
+        int result;
+
+        while ((result = snd_seq_event_output_direct (seq, &event)) == -EAGAIN && ! engine.stop)
+            usleep (1000);
+
+        if (result < 0 && result != -EAGAIN)
+            std::fprintf (stderr, "zundra-emulator: sequencer output failed: %s\n", snd_strerror (result));
+    }
+
+    snd_seq_t* seq;
+    int port;
+    snd_midi_event_t* encoder = nullptr;
+    Bytes sysEx;
+    bool inSysEx = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Pending> queue;
+    bool stopping = false;
+    std::thread sender;
+};
+
+int runOnJack (const Options& options, Instrument& instrument)
+{
+    JackWire wire;
+    Emulator emulator (options, wire, instrument);
 
     jack_status_t status {};
     engine.client = jack_client_open (options.name.c_str(), JackNoStartServer, &status);
@@ -612,7 +794,6 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    sem_init (&engine.wake, 0, 0);
     engine.heard = jack_ringbuffer_create (1 << 16);
     engine.said = jack_ringbuffer_create (1 << 16);
     engine.input = jack_port_register (engine.client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -626,8 +807,6 @@ int main (int argc, char** argv)
 
     jack_set_process_callback (engine.client, process, nullptr);
     jack_on_shutdown (engine.client, onShutdown, nullptr);
-    std::signal (SIGTERM, onSignal);
-    std::signal (SIGINT, onSignal);
 
     if (jack_activate (engine.client) != 0)
     {
@@ -661,8 +840,118 @@ int main (int argc, char** argv)
 
     jack_deactivate (engine.client);
     jack_client_close (engine.client);
-    emulator.instrument.save (options.stateFile);
     jack_ringbuffer_free (engine.heard);
     jack_ringbuffer_free (engine.said);
     return 0;
+}
+
+int runOnAlsa (const Options& options, Instrument& instrument)
+{
+    snd_seq_t* seq = nullptr;
+
+    if (snd_seq_open (&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0)
+    {
+        std::fprintf (stderr, "zundra-emulator: no ALSA sequencer\n");
+        return 1;
+    }
+
+    snd_seq_set_client_name (seq, options.name.c_str());
+    // The largest input pool the kernel grants: a burst sent to the instrument waits there.
+    snd_seq_set_client_pool_input (seq, 2000);
+    const auto port = snd_seq_create_simple_port (seq, (options.name + " MIDI 1").c_str(),
+                                                  SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE
+                                                      | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX,
+                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
+
+    if (port < 0)
+    {
+        std::fprintf (stderr, "zundra-emulator: cannot create the sequencer port\n");
+        snd_seq_close (seq);
+        return 1;
+    }
+
+    {
+        AlsaWire wire (seq, port);
+        Emulator emulator (options, wire, instrument);
+
+        snd_midi_event_t* decoder = nullptr;
+        snd_midi_event_new (16, &decoder);
+        snd_midi_event_no_status (decoder, 1);
+
+        std::vector<pollfd> fds ((size_t) snd_seq_poll_descriptors_count (seq, POLLIN));
+        snd_seq_poll_descriptors (seq, fds.data(), (unsigned int) fds.size(), POLLIN);
+
+        std::printf ("ready %d:%d\n", snd_seq_client_id (seq), port);
+        std::fflush (stdout);
+
+        while (! engine.stop)
+        {
+            // Short waits: a signal does not always land on this thread.
+            poll (fds.data(), fds.size(), 100);
+
+            for (;;)
+            {
+                snd_seq_event_t* event = nullptr;
+                const auto got = snd_seq_event_input (seq, &event);
+
+                if (got == -ENOSPC)
+                {
+                    std::fprintf (stderr, "zundra-emulator: sequencer input overflow, events lost\n");
+                    continue;
+                }
+
+                if (got < 0 || event == nullptr)
+                    break;
+
+                if (event->type == SND_SEQ_EVENT_SYSEX)
+                {
+                    emulator.heardEvent (static_cast<const uint8_t*> (event->data.ext.ptr), event->data.ext.len);
+                }
+                else
+                {
+                    unsigned char bytes[16];
+                    snd_midi_event_reset_decode (decoder);
+                    const auto count = snd_midi_event_decode (decoder, bytes, sizeof (bytes), event);
+
+                    if (count > 0)
+                        emulator.heardEvent (bytes, (size_t) count);
+                }
+            }
+
+            std::fflush (stdout);
+        }
+
+        snd_midi_event_free (decoder);
+    }
+
+    snd_seq_close (seq);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+
+    if (! parseOptions (argc, argv, options))
+    {
+        usage();
+        return 2;
+    }
+
+    Instrument instrument;
+
+    if (! options.stateFile.empty() && ! instrument.load (options.stateFile))
+        instrument.save (options.stateFile);
+
+    sem_init (&engine.wake, 0, 0);
+    std::signal (SIGTERM, onSignal);
+    std::signal (SIGINT, onSignal);
+
+    const auto result = options.alsa ? runOnAlsa (options, instrument) : runOnJack (options, instrument);
+
+    if (result == 0)
+        instrument.save (options.stateFile);
+
+    return result;
 }

@@ -27,6 +27,15 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     std::unique_ptr<MidiServiceInputPort> port;
 };
 
+namespace
+{
+/** What tells one device from another: its name, or the endpoint's own when it has none. */
+juce::String deviceOf (const MidiEndpoint& endpoint)
+{
+    return endpoint.deviceName.isNotEmpty() ? endpoint.deviceName : endpoint.id;
+}
+} // namespace
+
 MidiDeviceScanner::MidiDeviceScanner (CTRVMidi& layer) : juce::Thread ("MidiDeviceScannerThread"), portLayer (layer) {}
 
 MidiDeviceScanner::~MidiDeviceScanner()
@@ -82,12 +91,24 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             return;
         }
 
+        // Set before the ports open and cleared after they are gone; the reader threads read them.
+        {
+            const juce::ScopedLock sl (replyLock);
+            inputDevices.assign ((size_t) inputNames.size(), {});
+            outputDevices.assign ((size_t) outputNames.size(), {});
+        }
+
         for (int i = 0; i < inputNames.size(); ++i)
         {
             const auto source = client->getSource (i);
 
             if (! source.has_value())
                 continue;
+
+            {
+                const juce::ScopedLock sl (replyLock);
+                inputDevices[(size_t) i] = deviceOf (*source);
+            }
 
             auto input = std::make_unique<OpenedInput> (*this, i, source->id, source->preferred);
             auto* raw = input.get();
@@ -104,6 +125,11 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
 
             if (! destination.has_value())
                 continue;
+
+            {
+                const juce::ScopedLock sl (replyLock);
+                outputDevices[(size_t) i] = deviceOf (*destination);
+            }
 
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
@@ -149,6 +175,7 @@ void MidiDeviceScanner::run()
         foundPreferred = false;
         foundInputIndex = -1;
         foundOutputIndex = -1;
+        echoingDevices.clear();
     }
 
     // The whole search still ends after the reply time-out; a reply wakes it early.
@@ -164,8 +191,8 @@ void MidiDeviceScanner::run()
             wait (left);
     }
 
-    // An answer through a bridge (JACK while the sequencer is there) gives the instrument a
-    // moment to answer directly as well.
+    // An answer through a bridge (JACK while the sequencer is there) or through a thru port
+    // gives the instrument a moment to answer directly as well.
     if (found && ! foundPreferred && ! threadShouldExit())
         wait (bridgedAnswerGraceMilliseconds);
 
@@ -210,8 +237,32 @@ bool MidiDeviceScanner::isPreferredPair (int inputIndex, int outputIndex) const
     return input && output;
 }
 
+bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
+{
+    if ((size_t) inputIndex < inputDevices.size() && echoingDevices.contains (inputDevices[(size_t) inputIndex]))
+        return true;
+
+    for (size_t i = 0; i < outputDevices.size(); ++i)
+        if (((int) i & 0x7F) == outputIndex && outputDevices[i].isNotEmpty())
+            return echoingDevices.contains (outputDevices[i]);
+
+    return false;
+}
+
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)
 {
+    // Our own search came back: whatever sent it passes on what it is sent (a MIDI thru port,
+    // a loop), and an answer through it is not the instrument's own.
+    if (length == 6 && m[0] == 0xF0 && m[1] == x47263_midi::manufacturerId && m[2] == 0x50 && m[3] == 0x00)
+    {
+        const juce::ScopedLock sl (replyLock);
+
+        if ((size_t) deviceIndex < inputDevices.size())
+            echoingDevices.addIfNotAlreadyThere (inputDevices[(size_t) deviceIndex]);
+
+        return;
+    }
+
     if (length != 15)
         return;
 
@@ -227,7 +278,7 @@ void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_
     // Inputs of two services deliver on two threads.
     const juce::ScopedLock sl (replyLock);
     const auto outputIndex = m[5] & 0x7F;
-    const auto preferred = isPreferredPair (deviceIndex, outputIndex);
+    const auto preferred = isPreferredPair (deviceIndex, outputIndex) && ! passesOnWhatItIsSent (deviceIndex, outputIndex);
 
     if (found && (foundPreferred || ! preferred))
         return;
@@ -246,6 +297,12 @@ void MidiDeviceScanner::closeDevices()
 
     while (! outputs.empty())
         outputs.pop_back();
+
+    {
+        const juce::ScopedLock sl (replyLock);
+        inputDevices.clear();
+        outputDevices.clear();
+    }
 
     inputNames.clear();
     outputNames.clear();

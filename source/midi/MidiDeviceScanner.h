@@ -50,8 +50,8 @@ public:
         does not hide the instrument. */
     static constexpr int searchesPerScan = 3;
 
-    /** How long an answer through a bridge waits for the same instrument to answer on a
-        preferred endpoint (the ALSA sequencer) before it is taken. */
+    /** How long an answer through a bridge or a thru port waits for the same instrument to
+        answer directly on a preferred endpoint (the ALSA sequencer) before it is taken. */
     static constexpr int bridgedAnswerGraceMilliseconds = 300;
 
     /** A complete message that came in on the input opened at deviceIndex. */
@@ -72,6 +72,7 @@ private:
 
     void sendSearch();
     bool isPreferredPair (int inputIndex, int outputIndex) const;
+    bool passesOnWhatItIsSent (int inputIndex, int outputIndex) const;
     void noteFoundEndpoints();
 
     bool devicesOpen() const { return ! inputs.empty() && ! outputs.empty(); }
@@ -99,6 +100,11 @@ private:
     juce::CriticalSection replyLock;
     std::atomic<bool> found { false }, foundPreferred { false };
     std::atomic<int> foundInputIndex { -1 }, foundOutputIndex { -1 };
+
+    // Under replyLock: each endpoint's device by index, and the devices that sent our own
+    // search back.
+    std::vector<juce::String> inputDevices, outputDevices;
+    juce::StringArray echoingDevices;
     juce::String foundInputId, foundOutputId; // message thread
 };
 } // namespace midi

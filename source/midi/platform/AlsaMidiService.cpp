@@ -13,6 +13,7 @@ namespace
 {
 constexpr unsigned int sourceCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned int destinationCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr size_t largestInputPool = 2000; // the kernel's limit (SNDRV_SEQ_MAX_EVENTS)
 
 bool parseAddress (const juce::String& id, snd_seq_addr_t& address)
 {
@@ -65,6 +66,10 @@ public:
         snd_seq_set_client_name (seq, name.toRawUTF8());
         snd_seq_nonblock (seq, 1);
         clientId = snd_seq_client_id (seq);
+
+        // The kernel's default input pool (200 cells of 28 bytes) overflows on one SysEx of
+        // about 5.5 KB that arrives before it is read, and an overflow empties the whole queue.
+        snd_seq_set_client_pool_input (seq, largestInputPool);
 
         announcePort = snd_seq_create_simple_port (seq, "Announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
                                                    SND_SEQ_PORT_TYPE_APPLICATION);
