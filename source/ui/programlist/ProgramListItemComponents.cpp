@@ -88,6 +88,15 @@ void ProgramListItemComponentWrapper::itemMouseDrag (juce::Component*, const juc
     callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDrag (this, e); });
 }
 
+void ProgramListItemComponentWrapper::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    // The editor takes only what the cell can store, so what the user sees is what is kept.
+    if (cellKind == nameCell)
+        editor.setInputRestrictions (x47263_data::ProgramField::nameLength, x47263_data::ProgramData::nameCharacters());
+    else if (cellKind == authorCell)
+        editor.setInputRestrictions (x47263_data::ProgramInformation::maxAuthorLength);
+}
+
 void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)
 {
     auto* undo = application::ApplicationUndoManager::getInstance();
