@@ -8,9 +8,6 @@ from librarian_session import APPLICATION_NAME, MODIFIED, UNTITLED, Session, tak
 
 LIBRARIAN, EMULATOR, ZDRTOOL, SCREENSHOTS = take_programs()
 
-# The progress window's bar (x, y, width, height in the window's content).
-PROGRESS_BAR = (20, 64, 420, 24)
-
 
 class StartupWithInstrument(unittest.TestCase):
     def setUp(self):
@@ -25,11 +22,13 @@ class StartupWithInstrument(unittest.TestCase):
         self.assertEqual(len(set(instrument_names)), 14, instrument_names)
 
         window = s.start_librarian()
-        # The progress bar moves as the programs come in: it shows several values, not 0 % throughout.
+        # The progress bar moves as the programs come in: the window, whose texts stay the same
+        # meanwhile, shows several pictures, not one of 0 % throughout.
         dialog = s.desktop.wait_for_window("Receive Library", timeout=60)
+        _, _, width, height = s.desktop.geometry(dialog)
         bars = set()
         while dialog in [w for w, _ in s.desktop.visible_windows()]:
-            bar = s.desktop.capture(dialog, *PROGRESS_BAR)
+            bar = s.desktop.capture(dialog, 0, 0, width, height)
             if bar and bar not in bars:
                 bars.add(bar)
                 if len(bars) == 3:
