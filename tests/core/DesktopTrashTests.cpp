@@ -43,6 +43,7 @@ TEST (DesktopTrash, ItemsGoWhereTheDesktopFindsThemWithTheRecordGioWrites)
 
     // A folder with content, and a name that needs escaping in the record.
     const auto presets = folder / "Preset Data";
+    ASSERT_TRUE (presets.createDirectory());
     presets.getChildFile ("Factory.izdrpreset").replaceWithText ("factory");
     const auto odd = folder.folder.getChildFile (juce::String::fromUTF8 ("a b~ü(1)%.txt"));
     odd.replaceWithText ("first");
