@@ -47,6 +47,9 @@ void ProgramListItemLabel::editorShown (juce::TextEditor* textEditor)
 
     // The editor shows the text in white; keep the label's own text colour for afterwards.
     textEditor->applyColourToAllText (juce::Colours::white, true);
+
+    // The cell's listener sets what the editor takes.
+    juce::Label::editorShown (textEditor);
 }
 
 void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
