@@ -17,16 +17,24 @@ ApplicationStartupProcess::~ApplicationStartupProcess()
 
 void ApplicationStartupProcess::handleAsyncUpdate()
 {
+    auto* devices = midi::MidiDeviceManager::getInstance();
+
     // Once only: later searches (the instrument plugged in again, say) connect by
     // themselves, and the reception below runs a modal loop in which this could come again.
-    if (startupCompleted)
+    if (! startupCompleted)
+    {
+        startupCompleted = true;
+        devices->connectPorts();
+        receptionAwaitsInstrument = ! documentOpenedAtLaunch && libraryReceiver != nullptr
+                                    && x47263_preferences::PreferencesData::getInstance()->getBool ("AutoReceive", true);
+    }
+
+    if (! receptionAwaitsInstrument || ! devices->arePortsOpen())
         return;
 
-    startupCompleted = true;
-    midi::MidiDeviceManager::getInstance()->connectPorts();
+    receptionAwaitsInstrument = false;
 
-    if (! documentOpenedAtLaunch && x47263_preferences::PreferencesData::getInstance()->getBool ("AutoReceive", true)
-        && libraryReceiver != nullptr)
+    if (libraryUntouched == nullptr || libraryUntouched())
         libraryReceiver();
 }
 } // namespace x47263_application

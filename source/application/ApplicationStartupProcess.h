@@ -9,7 +9,8 @@ namespace x47263_application
 {
 /** The step that runs once after the first device scan: connect the found ports and,
     unless a document was opened at launch or automatic reception is off, receive the
-    instrument's library. */
+    instrument's library. An instrument that is not there yet is no error (the header says
+    so): the reception follows when it is connected, as long as the library is untouched. */
 class ApplicationStartupProcess : public midi::MidiDeviceManagerListener,
                                   public juce::AsyncUpdater
 {
@@ -19,6 +20,11 @@ public:
     ~ApplicationStartupProcess() override;
 
     void deviceScanCompleted() override { triggerAsyncUpdate(); }
+    void connectionStateChanged() override
+    {
+        if (receptionAwaitsInstrument)
+            triggerAsyncUpdate();
+    }
     void handleAsyncUpdate() override;
 
     /** Opens a document named on a command line; the document operations install this. */
@@ -34,7 +40,12 @@ public:
         installs the receive command here. */
     std::function<void()> libraryReceiver;
 
+    /** True while the library is as start-up made it (no edit, no file); the application
+        installs the check. A late instrument is received from only then. */
+    std::function<bool()> libraryUntouched;
+
     bool documentOpenedAtLaunch = false;
     bool startupCompleted = false;
+    bool receptionAwaitsInstrument = false;
 };
 } // namespace x47263_application

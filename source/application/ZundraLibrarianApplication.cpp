@@ -42,6 +42,10 @@ zundraLibrarianApplication::zundraLibrarianApplication()
             x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().invokeDirectly (x47263_menu::midiReceiveLibrary, false);
         });
     };
+    startupProcess.libraryUntouched = [] {
+        auto* undo = application::ApplicationUndoManager::getInstance();
+        return ! undo->canUndo() && ! undo->canRedo() && application::LastSavedFileStatus::getInstance()->getLastSavedFile().isEmpty();
+    };
 }
 
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;

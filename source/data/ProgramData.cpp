@@ -206,6 +206,8 @@ juce::String ProgramData::getVco2ModeText() const { return textFromTable (vco2Mo
 
 juce::String ProgramData::getRepeatText() const { return isRepeatOn() ? juce::String (getTempo()) + " BPM" : juce::String ("OFF"); }
 
+const char* ProgramData::nameCharacters() noexcept { return allowedNameCharacters; }
+
 juce::String ProgramData::filterName (const juce::String& typed)
 {
     return typed.retainCharacters (allowedNameCharacters);

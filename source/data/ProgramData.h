@@ -50,6 +50,8 @@ class ProgramInformation
 {
 public:
     static constexpr const char* elementName = "zundra_ProgramInformation";
+    /** The longest author the table's editor takes. */
+    static constexpr int maxAuthorLength = 32;
 
     juce::String Programmer;
     juce::String Comment;
@@ -105,6 +107,8 @@ public:
     juce::String getVco2ModeText() const;
     juce::String getRepeatText() const;
 
+    /** The characters a program name may hold: those the instrument shows. */
+    static const char* nameCharacters() noexcept;
     /** Keeps only the characters a program name may hold, in order. */
     static juce::String filterName (const juce::String& typed);
 

@@ -1,10 +1,16 @@
 #include "file/FactoryPreset.h"
+#include "application/CTRVResource.h"
 #include "file/PresetFileManager.h"
 #include "file/SafeFileWriter.h"
 #include <ZundraFactoryPreset.h>
 
 namespace x47263_file
 {
+juce::String presetDisplayName (const x47263_data::PresetInformation& information)
+{
+    return information.DataID == factoryPresetDataID ? localised ("FactoryPresetName") : information.Name;
+}
+
 juce::MemoryBlock getFactoryPresetData()
 {
     return { ZundraFactoryPreset::FactoryPreset_zdrpreset, (size_t) ZundraFactoryPreset::FactoryPreset_zdrpresetSize };

@@ -13,10 +13,12 @@
 #include "data/DataCenter.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/EditActions.h"
+#include "file/FactoryPreset.h"
 #include "file/FileReaderWriter.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
+#include "file/platform/DesktopTrash.h"
 #include "midi/MidiCommunicationManager.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
@@ -26,6 +28,7 @@
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/ConnectionCheckComponent.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/platform/MainLoopWake.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include <numeric>
 
@@ -269,7 +272,7 @@ bool runFileExit()
     if (! x47263_application::confirmQuit())
         return false;
 
-    juce::JUCEApplicationBase::quit();
+    ui::quitMessageLoop();
     return true;
 }
 
@@ -387,18 +390,54 @@ bool runOptionAbout()
     return true;
 }
 
+/** The question before the presets go: it names them, up to a few lines. */
+juce::String initPresetsQuestion()
+{
+    constexpr int namesShown = 8;
+    const auto& presets = x47263_data::DataCenter::getInstance()->getPresetLibrary();
+    juce::StringArray names;
+
+    for (int i = 0; i < juce::jmin (presets.getNumPresets(), namesShown); ++i)
+        names.add (x47263_file::presetDisplayName (presets.getPreset (i).getInformation()));
+
+    if (presets.getNumPresets() > namesShown)
+        names.add (localised ("InitPresetsMore").replace ("%d", juce::String (presets.getNumPresets() - namesShown)));
+
+    return localised ("InitPresetsQuestion") + "\n\n" + names.joinIntoString ("\n");
+}
+
 bool runOptionInit()
 {
     if (! x47263_application::confirmQuit())
         return false;
 
-    // deleteRecursively removes symbolic links themselves and never follows them.
     const auto presetFolder = application::ApplicationFolders::getPreferencesFolder().getChildFile ("Preset Data");
 
     if (presetFolder.exists() || presetFolder.isSymbolicLink())
-        presetFolder.deleteRecursively (false);
+    {
+        {
+            ui::ScopedModalDialog modal;
 
-    juce::JUCEApplicationBase::quit();
+            if (modal.wasNested())
+                return false;
+
+            AlertDialogComponent question (AlertDialogComponent::okCancel, initPresetsQuestion());
+            question.setChoiceTexts (localised ("InitPresetsButton"), {});
+
+            if (ui::runModalDialog (question, "MenuOptionInit") != 1)
+                return true;
+        }
+
+        // Into the desktop's trash, where the user can still get them back; a symbolic link
+        // goes itself, never what it points to.
+        if (! file::moveToDesktopTrash (presetFolder))
+        {
+            ui::showAlert (localised ("CommonErrorDialogTitle"), localised ("InitPresetsTrashFailed"));
+            return true;
+        }
+    }
+
+    ui::quitMessageLoop();
     return true;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "application/CTRVResource.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/style/FontLibrary.h"
+#include "ui/style/LineBreaking.h"
 #include <iostream>
 
 namespace midi
@@ -30,6 +31,8 @@ MidiCommunicationDialog::MidiCommunicationDialog (MidiCommunicationProcess& proc
     detailEditor.setReadOnly (true);
     detailEditor.setCaretVisible (false);
     detailEditor.setMultiLine (true, true);
+    // Its one width from the start: the lines are broken to it as the texts come.
+    detailEditor.setSize (420, 45);
     addChildComponent (detailEditor);
 
     cancelButton.setButtonText (localised ("CommonCancel"));
@@ -138,9 +141,12 @@ void MidiCommunicationDialog::handleAsyncUpdate()
     const auto instrumentWasThere = ! deviceManager.isAutoScan() || (deviceManager.isScanFinished() && deviceManager.getScanner().isFound());
     statusLabel.setText (localised (instrumentWasThere ? "ConnectionErrorFailedToOpenPort" : "ConnectionErrorNotFoundZundra"),
                          juce::dontSendNotification);
-    detailEditor.clear();
+    // A missing instrument gets the advice a lost connection gets: what to check.
+    const auto advice = instrumentWasThere ? juce::String() : localised ("MidiCommunicationErrorPortLostDetail");
+    ui::setTextBrokenIntoLines (detailEditor, advice);
+    detailEditor.setVisible (advice.isNotEmpty());
     showOkButton();
-    setSize (dialogWidth, heightWithoutDetail);
+    setSize (dialogWidth, advice.isNotEmpty() ? heightWithDetail : heightWithoutDetail);
     resized();
 }
 
@@ -150,7 +156,7 @@ void MidiCommunicationDialog::communicationProcessChanged()
     statusLabel.setText (process.getStatusMessage(), juce::dontSendNotification);
 
     const auto detail = process.getDetailMessage();
-    detailEditor.setText (detail, false);
+    ui::setTextBrokenIntoLines (detailEditor, detail);
     detailEditor.setVisible (detail.isNotEmpty());
 
     const auto height = detail.isNotEmpty() ? heightWithDetail : heightWithoutDetail;
@@ -166,7 +172,7 @@ void MidiCommunicationDialog::resized()
     statusLabel.setBounds (20, 24, 420, 40);
     auto y = 64;
 
-    if (process.getDetailMessage().isNotEmpty())
+    if (detailEditor.isVisible())
     {
         detailEditor.setBounds (20, 52, 420, 45);
         y = 114;

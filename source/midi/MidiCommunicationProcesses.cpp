@@ -57,19 +57,19 @@ MidiCommunicationError InstrumentCommunicationProcess::run()
 
 ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (std::vector<int> programNumbers, x47263_data::LibraryData& libraryToFill, Connection c)
     : ReceiveSelectedProgramProcess (textKey ("ConnectionReceiveSelectedProgramTitle"), textKey ("CommunicationProcessReceiveSelectedProgram"),
-                                     std::move (programNumbers), libraryToFill, c, true)
+                                     std::move (programNumbers), libraryToFill, c)
 {
 }
 
 ReceiveSelectedProgramProcess::ReceiveSelectedProgramProcess (const char* title, const char* status, std::vector<int> programNumbers,
-                                                              x47263_data::LibraryData& libraryToFill, Connection c, bool perProgram)
-    : InstrumentCommunicationProcess (title, status, c), numbers (std::move (programNumbers)), library (libraryToFill), progressPerProgram (perProgram)
+                                                              x47263_data::LibraryData& libraryToFill, Connection c)
+    : InstrumentCommunicationProcess (title, status, c), numbers (std::move (programNumbers)), library (libraryToFill)
 {
 }
 
 ReceiveLibraryProcess::ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c)
     : ReceiveSelectedProgramProcess (textKey ("ConnectionReceiveLibraryTitle"), textKey ("CommunicationProcessReceiveLibrary"),
-                                     allSlots(), libraryToFill, c, false)
+                                     allSlots(), libraryToFill, c)
 {
 }
 
@@ -85,18 +85,11 @@ MidiCommunicationError ReceiveSelectedProgramProcess::runSteps (int channel)
             return report (error);
 
         storeReceivedProgram (library, numbers[i], receiver.getProgramData());
-
-        if (progressPerProgram)
-            setProgress ((float) i / (float) count);
+        // The programs received so far: a bar that stays still reads as a hang.
+        setProgress ((float) (i + 1) / (float) count);
     }
 
-    if (isCancelled())
-        return reportCancellation();
-
-    if (! progressPerProgram)
-        setProgress (1.0f);
-
-    return MidiCommunicationNoError;
+    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
 }
 
 TransmitCurrentProgramProcess::TransmitCurrentProgramProcess (const x47263_data::ProgramData& programToSend, Connection c)

@@ -39,7 +39,7 @@ private:
     const char* statusKey;
 };
 
-/** Fills the listed slots, in list order; progress i / count before each next one. */
+/** Fills the listed slots, in list order; the progress is the share of them received so far. */
 class ReceiveSelectedProgramProcess : public InstrumentCommunicationProcess
 {
 public:
@@ -48,16 +48,15 @@ public:
 
 protected:
     ReceiveSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
-                                   x47263_data::LibraryData& libraryToFill, Connection c, bool progressPerProgram);
+                                   x47263_data::LibraryData& libraryToFill, Connection c);
 
 private:
     MidiCommunicationError runSteps (int channel) override;
     std::vector<int> numbers;
     x47263_data::LibraryData& library;
-    bool progressPerProgram = true;
 };
 
-/** Fills all 14 slots of a library, program 0 first. Publishes no progress until the end. */
+/** Fills all 14 slots of a library, program 0 first. */
 class ReceiveLibraryProcess : public ReceiveSelectedProgramProcess
 {
 public:

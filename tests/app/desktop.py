@@ -174,6 +174,12 @@ class Desktop:
                 continue
         return False
 
+    def capture(self, window, x, y, width, height):
+        """The pixels of a rectangle of the window's content, as bytes (empty once the window is gone)."""
+        result = subprocess.run(f"xwd -id {window} -silent | convert xwd:- -crop {width}x{height}+{x}+{y} rgb:-",
+                                shell=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        return result.stdout if result.returncode == 0 else b""
+
     def screenshot(self, name):
         path = self.screenshot_folder / f"{name}.png"
         subprocess.run(f"xwd -root -silent | convert xwd:- '{path}'", shell=True, check=True, timeout=60)

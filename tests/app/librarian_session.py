@@ -47,8 +47,8 @@ class Session:
         self.app = None
         self.desktop = None
 
-    def start_emulator(self, state_file, name="Zundra QX"):
-        return Emulator(self.emulator_path, self.jack, state_file, name=name).start()
+    def start_emulator(self, state_file, name="Zundra QX", options=()):
+        return Emulator(self.emulator_path, self.jack, state_file, name=name, options=options).start()
 
     def make_demo_state(self, path):
         subprocess.run([sys.executable, str(DEMO_STATE_SCRIPT), str(path)], check=True, timeout=60)

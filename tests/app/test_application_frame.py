@@ -7,13 +7,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+import urllib.parse
 
 from apptest import Librarian
-from desktop import WindowManagerAtoms
+from desktop import Desktop, WindowManagerAtoms, xdotool
 from instrument import wait_until
 
 EXECUTABLE = sys.argv.pop(1)
+SCREENSHOTS = pathlib.Path(sys.argv.pop(1))
 
 DEFAULT_PREFERENCES = (
     '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n'
@@ -65,6 +68,78 @@ class ApplicationFrame(unittest.TestCase):
         self.assertIn('<autoreceive Value="0"/>', text)
         self.assertIn('<Unknown Value="kept"/>', text)
         self.assertEqual(text.count("AutoReceive"), 0, "a key found without case is not added again")
+
+
+class InitializePresets(unittest.TestCase):
+    """"Initialize Presets and Quit" names the presets it removes and asks first; they go to the
+    desktop's trash, where the user can get them back."""
+
+    TITLE = "プリセットを初期化して終了"
+    OPTION_MENU = (60 + 40 + 80 + 25, 10)  # the fourth title in Japanese
+
+    def setUp(self):
+        self.app = Librarian(EXECUTABLE, env={"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"})
+        self.addCleanup(self.app.kill)
+        self.app.without_reception_at_startup()
+        self.presets = self.app.preferences_folder / "Preset Data"
+        self.trash = self.app.home / ".local" / "share" / "Trash"
+        self.app.start()
+        self.desktop = Desktop(self.app, SCREENSHOTS)
+        self.window = self.desktop.wait_for_window("Zundra QX Librarian", exact=False)
+
+    def ask(self, answer):
+        """Chooses the Option menu's last item and answers its question ("ok" or "cancel")."""
+        def menu():
+            return next((w for w, name in self.desktop.visible_windows() if name == "menu"), None)
+
+        def question():
+            # The device search at start-up refuses the command while it runs: try again.
+            for window, name in self.desktop.visible_windows():
+                if name == self.TITLE:
+                    return window
+                if name == "Zundra QX Librarian":
+                    self.desktop.key(window, "Escape")
+            return None
+
+        for attempt in range(10):
+            self.desktop.move(self.window, 300, 300)
+            self.desktop.click(self.window, *self.OPTION_MENU)
+            try:
+                opened = wait_until(menu, 3, message="the Option menu")
+            except AssertionError:
+                continue
+            left, top, width, height = self.desktop.geometry(opened)
+            time.sleep(0.3)
+            xdotool("mousemove", "--sync", left + width // 2, top + height - 12)
+            xdotool("click", 1)
+            try:
+                dialog = wait_until(question, 5, message="the question")
+                break
+            except AssertionError:
+                continue
+        else:
+            raise AssertionError("the question never came")
+        time.sleep(0.3)
+        self.desktop.screenshot(f"initialize-presets-{answer}")
+        _, _, _, height = self.desktop.geometry(dialog)
+        self.desktop.click(dialog, 312 + 44 if answer == "ok" else 208 + 44, height - 28)
+
+    def test_asks_first_and_moves_the_presets_to_the_trash(self):
+        wait_until(lambda: (self.presets / "PresetFileInformation.xml").exists(), 30, message="the factory preset")
+        before = sorted(p.name for p in self.presets.iterdir())
+
+        self.ask("cancel")
+        time.sleep(1)
+        self.assertIsNone(self.app.process.poll(), "Cancel keeps the program running")
+        self.assertEqual(sorted(p.name for p in self.presets.iterdir()), before)
+
+        self.ask("ok")
+        self.assertEqual(self.app.process.wait(timeout=60), 0, self.app.read_stderr())
+        self.assertFalse(self.presets.exists())
+        self.assertEqual(sorted(p.name for p in (self.trash / "files" / "Preset Data").iterdir()), before)
+        record = (self.trash / "info" / "Preset Data.trashinfo").read_text().splitlines()
+        self.assertEqual(record[:2], ["[Trash Info]", "Path=" + urllib.parse.quote(str(self.presets))])
+        self.assertRegex(record[2], r"^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
 
 
 WINDOW_SIZE = (940, 485)
@@ -138,7 +213,7 @@ class MainWindowSize(unittest.TestCase):
         self.assertEqual(second[:2], first[:2])
         self.assertEqual(self.app.quit(), 0)
 
-    def test_under_a_window_manager(self):
+    def start_window_manager(self):
         log = open(self.folder / "openbox.log", "wb")
         window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
 
@@ -153,6 +228,54 @@ class MainWindowSize(unittest.TestCase):
                                                  stderr=subprocess.DEVNULL, text=True).stdout
         wait_until(running, 60, message="the window manager")
 
+    @staticmethod
+    def frame_extents(window):
+        """left, right, top, bottom of the window manager's frame, once it has framed the window."""
+        found = re.findall(r"\d+", subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], stdout=subprocess.PIPE,
+                                                 stderr=subprocess.DEVNULL, text=True).stdout)
+        return tuple(map(int, found)) if len(found) == 4 else None
+
+    def test_under_a_window_manager_the_place_holds_and_the_window_stays_on_the_screen(self):
+        self.start_window_manager()
+        screen = tuple(map(int, xdotool("getdisplaygeometry").split()))
+
+        # The frame sits above and left of the content: every start must come back to the
+        # place the last one left, not creep down and right by the frame's size.
+        window, first = self.start_and_watch()
+        for start in range(2):
+            self.assertEqual(self.app.quit(), 0)
+            window, again = self.start_and_watch(home=self.app.home)
+            self.assertEqual(again[:2], first[:2], f"start {start + 2}")
+        # A window of one fixed size asks for no maximise button nor maximising (the Motif hints
+        # window managers read: functions, then decorations; 0x10 and 0x40 are maximising).
+        hints = subprocess.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"], stdout=subprocess.PIPE, text=True).stdout
+        flags, functions, decorations = (int(v, 16) for v in re.findall(r"0x[0-9a-f]+", hints)[:3])
+        self.assertEqual((functions & 0x10, decorations & 0x40), (0, 0), hints)
+        self.assertTrue(functions & 0x20 and decorations & 0x20, f"close and minimise stay: {hints}")
+        self.assertEqual(self.app.quit(), 0)
+
+        # A place stored partly off the screen (a smaller monitor since): the whole window, frame
+        # and all, comes up on the screen.
+        preferences = self.app.preferences_folder / "PreferencesData.xml"
+        text = preferences.read_text()
+        for key, value in (("MainWindowPositionX", screen[0] - 400), ("MainWindowPositionY", screen[1] - 100)):
+            text = re.sub(f'<{key} Value="-?\\d+"/>', f'<{key} Value="{value}"/>', text)
+        preferences.write_text(text)
+        window, _ = self.start_and_watch(home=self.app.home)
+
+        def on_screen():
+            (x, y, width, height), _ = window_state(window)
+            extents = self.frame_extents(window)
+            if extents is None:
+                return None
+            left, right, top, bottom = extents
+            return (x - left >= 0 and y - top >= 0 and x + width + right <= screen[0]
+                    and y + height + bottom <= screen[1])
+        wait_until(on_screen, 30, message="the window fully on the screen")
+        self.assertEqual(self.app.quit(), 0)
+
+    def test_under_a_window_manager(self):
+        self.start_window_manager()
         window, bounds = self.start_and_watch()
         # A request for another size, as dragging the frame or maximising makes, is refused. The
         # window manager handles requests in order: once the move that follows it shows, the

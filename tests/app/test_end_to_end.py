@@ -25,6 +25,12 @@ PREFERENCES_OK = (432 + 47, 310 + 12)
 EMU_NAMES = [f"EMU {'A' if s < 7 else 'B'}{s % 7 + 1}" for s in range(14)]
 
 
+def clipboard_text():
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=20)
+    return result.stdout.decode(errors="replace") if result.returncode == 0 else ""
+
+
 def clipboard_program():
     """The program the librarian put on the clipboard, read from outside by its own type."""
     result = subprocess.run(["xclip", "-selection", "clipboard", "-t", "x47263_ProgramData", "-o"],
@@ -50,11 +56,18 @@ class EndToEnd(unittest.TestCase):
     def title_is(self, title):
         self.session.desktop.wait_for_title(self.window, title)
 
-    def rename(self, row, name, row_height=25):
+    def rename(self, row, name, row_height=25, shown=None):
+        """Types a name into the cell's editor; with `shown`, first checks what the editor holds
+        (copied from it to the clipboard as text) before Return stores it."""
         s = self.session
         s.desktop.click(self.window, NAME_COLUMN_X, s.row_y(row, row_height), repeat=2)
         s.desktop.key(self.window, "ctrl+a")
         s.desktop.type_text(self.window, name)
+        if shown is not None:
+            s.desktop.key(self.window, "ctrl+a", "ctrl+c")
+            held = wait_until(lambda: clipboard_text() if clipboard_text() == shown else None, 10,
+                              message=f"the editor to hold {shown!r} (it holds {clipboard_text()!r})")
+            self.assertEqual(held, shown)
         s.desktop.key(self.window, "Return")
 
     def select(self, row, row_height=25):
@@ -91,15 +104,16 @@ class EndToEnd(unittest.TestCase):
         self.title_is(work_title)
         s.screenshot("1-opened")
 
-        # Rename A1 in place.
-        self.rename(0, "Zeta Lead")
+        # Rename A1 in place. The editor takes only what a name can hold as the keys come: no
+        # Japanese, no "~_[]", 16 characters; what it shows is what is stored.
+        self.rename(0, "Zeta Lead~ゼータ_[] Two More", shown="Zeta Lead Two Mo")
         self.title_is(work_title + MODIFIED)
         s.screenshot("2-renamed")
 
         # Drag A3 above A1: the order becomes old A3, A1, A2.
         s.desktop.drag(self.window, (SLOT_COLUMN_X, s.row_y(2)), (SLOT_COLUMN_X, s.row_y(0) - 9))
         s.screenshot("3-dragged")
-        after_drag = ["EMU A3", "Zeta Lead", "EMU A2"] + EMU_NAMES[3:]
+        after_drag = ["EMU A3", "Zeta Lead Two Mo", "EMU A2"] + EMU_NAMES[3:]
         self.assertEqual(self.save_and_read(work_title, self.library), after_drag)
 
         # Undo takes back the drag and nothing more (the next save shows it). The drag was made
@@ -115,7 +129,7 @@ class EndToEnd(unittest.TestCase):
         self.select(11)
         s.desktop.key(self.window, "ctrl+v")
         s.screenshot("5-pasted")
-        after_paste = ["Zeta Lead"] + EMU_NAMES[1:11] + ["EMU B2"] + EMU_NAMES[12:]
+        after_paste = ["Zeta Lead Two Mo"] + EMU_NAMES[1:11] + ["EMU B2"] + EMU_NAMES[12:]
         self.assertEqual(self.save_and_read(work_title, self.library), after_paste)
 
         # Receive the instrument's library from the header button and save it under a new name.

@@ -3,6 +3,7 @@
 plugged in again, and the start-up reception repeated. No restart of the librarian is
 ever needed; every reception gives the instrument's 14 programs in their own slots."""
 import os
+import time
 import unittest
 
 from instrument import state_names, zdrtool_names
@@ -55,6 +56,32 @@ class InstrumentComesAndGoes(unittest.TestCase):
         emulator = s.start_emulator(state)
         wait_until(emulator.device_searches, 30, message="a device search after the instrument came back")
         self.receive_and_check(window, emulator, "Second.zdrlib")
+        s.quit()
+
+    def test_switched_on_after_start_up_no_box_and_the_library_comes_in(self):
+        s = self.session
+        state = s.make_demo_state(self.folder / "instrument.state")
+        window = s.start_librarian()
+        s.desktop.wait_for_title(window, UNTITLED)
+        # The search at start-up finds nothing (it listens for 1.5 s): the header says so, and no
+        # box waits for an OK. Watched for well past the search's end.
+        for _ in range(30):
+            self.assertEqual([name for w, name in s.desktop.visible_windows() if w != window and name], [])
+            time.sleep(0.2)
+        s.screenshot("nothing-found-no-box")
+
+        # Switched on now: the start-up reception runs as if the instrument had been there.
+        emulator = s.start_emulator(state)
+        s.desktop.wait_for_title(window, UNTITLED + MODIFIED, timeout=60)
+        s.desktop.wait_for_only_window(window)
+        self.assertEqual(emulator.program_dump_requests(), list(range(14)))
+
+        # Once only: unplugged and plugged in again, it is connected but not received again.
+        emulator.stop()
+        emulator = s.start_emulator(state)
+        wait_until(emulator.device_searches, 30, message="a device search after the instrument came back")
+        time.sleep(3)
+        self.assertEqual(emulator.program_dump_requests(), [])
         s.quit()
 
     def test_the_start_up_reception_in_a_row(self):

@@ -16,11 +16,24 @@ class StartupWithInstrument(unittest.TestCase):
 
     def test_the_library_is_received_once_after_the_first_device_search(self):
         s = self.session
-        emulator = s.start_emulator(s.make_demo_state(self.folder / "instrument.state"))
+        # A slow instrument (each reply 200 ms late): the reception takes about three seconds.
+        emulator = s.start_emulator(s.make_demo_state(self.folder / "instrument.state"), options=["--delay", "200"])
         instrument_names = state_names(emulator.state())
         self.assertEqual(len(set(instrument_names)), 14, instrument_names)
 
         window = s.start_librarian()
+        # The progress bar moves as the programs come in: the window, whose texts stay the same
+        # meanwhile, shows several pictures, not one of 0 % throughout.
+        dialog = s.desktop.wait_for_window("Receive Library", timeout=60)
+        _, _, width, height = s.desktop.geometry(dialog)
+        bars = set()
+        while dialog in [w for w, _ in s.desktop.visible_windows()]:
+            bar = s.desktop.capture(dialog, 0, 0, width, height)
+            if bar and bar not in bars:
+                bars.add(bar)
+                if len(bars) == 3:
+                    s.screenshot("receiving")
+        self.assertGreaterEqual(len(bars), 4, "the progress bar stood still while the library came in")
         # The received library replaces the untitled one as an edit: the title gains the mark.
         s.desktop.wait_for_title(window, UNTITLED + MODIFIED, timeout=120)
         s.desktop.wait_for_only_window(window)

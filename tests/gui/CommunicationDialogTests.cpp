@@ -229,15 +229,17 @@ TEST_F (CommunicationDialog, PortErrorsNameWhatWentWrong)
         const char* name;
         std::function<void (midi::MidiDeviceManager&)> setUp;
         const char* key;
+        const char* adviceKey;
         const char* snapshot;
     };
 
     const Case cases[] {
         { "manual mode, no such port", [] (midi::MidiDeviceManager& m) { m.setPortNames ("Zundra QX - midi_out", "Gone - midi_in"); },
-          "ConnectionErrorFailedToOpenPort", "communication-port-error" },
-        // The search it starts first hears only a device of another family.
+          "ConnectionErrorFailedToOpenPort", nullptr, "communication-port-error" },
+        // The search it starts first hears only a device of another family. What to check is
+        // what a lost connection advises.
         { "automatic mode, nothing answers the search", [] (midi::MidiDeviceManager& m) { m.setAutoScan (true); m.setIdentificationCodes (0x0246, -1); },
-          "ConnectionErrorNotFoundZundra", "communication-not-found" },
+          "ConnectionErrorNotFoundZundra", "MidiCommunicationErrorPortLostDetail", "communication-not-found" },
     };
 
     for (const auto& c : cases)
@@ -255,14 +257,18 @@ TEST_F (CommunicationDialog, PortErrorsNameWhatWentWrong)
                 return;
 
             sawError = true;
+            const int y = c.adviceKey != nullptr ? 114 : 64;
             EXPECT_EQ (p.status->getText(), localised (c.key)) << c.name;
-            EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 150)) << c.name;
+            EXPECT_EQ (p.detail->isVisible(), c.adviceKey != nullptr) << c.name;
+            EXPECT_EQ (p.detail->getText(), c.adviceKey != nullptr ? localised (c.adviceKey) : juce::String()) << c.name;
+            const int height = c.adviceKey != nullptr ? 193 : 150;
+            EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, height)) << c.name;
+            EXPECT_EQ (window.getContentComponent()->getHeight(), height) << c.name;
             EXPECT_EQ (p.bar->getValue(), 0.0) << c.name;
-            EXPECT_EQ (p.bar->getBounds(), R (20, 64, 420, 24)) << c.name;
-            EXPECT_EQ (p.ok->getBounds(), R (352, 104, 88, 24)) << c.name;
+            EXPECT_EQ (p.bar->getBounds(), R (20, y, 420, 24)) << c.name;
+            EXPECT_EQ (p.ok->getBounds(), R (352, y + 40, 88, 24)) << c.name;
             EXPECT_EQ (p.ok->getButtonText(), localised ("CommonOK")) << c.name;
             EXPECT_FALSE (p.cancel->isVisible()) << c.name;
-            EXPECT_FALSE (p.detail->isVisible()) << c.name;
             testing_support::saveSnapshot (window, c.snapshot);
             p.ok->triggerClick();
         });

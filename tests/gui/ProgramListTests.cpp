@@ -162,6 +162,45 @@ TEST_F (ProgramListTest, AuthorEditsAreUndoable)
     EXPECT_FALSE (cell (pane, 9, ProgramListView::slotColumn)->getLabel().isEditableOnDoubleClick());
 }
 
+TEST_F (ProgramListTest, EditorsTakeOnlyWhatTheCellCanStoreAsTheUserTypes)
+{
+    RightPaneComponent pane;
+    pane.setBounds (0, 0, 659, 555);
+    const juce::String longAuthor ("An author whose name goes on and on for forty");
+    struct Case
+    {
+        int column;
+        juce::String typed, shown;
+    } cases[] = {
+        { ProgramListView::nameColumn, juce::String::fromUTF8 ("Big_[Pad] ゼータ"), "BigPad " },
+        { ProgramListView::nameColumn, "Twenty characters!!!", "Twenty character" },
+        { ProgramListView::authorColumn, juce::String::fromUTF8 ("山田 Taro"), juce::String::fromUTF8 ("山田 Taro") },
+        { ProgramListView::authorColumn, longAuthor, longAuthor.substring (0, 32) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* wrapper = cell (pane, 4, c.column);
+        ASSERT_NE (wrapper, nullptr);
+        auto& label = wrapper->getLabel();
+        label.showEditor();
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->selectAll();
+
+        // Key presses reach the editor one character at a time, as insertions at the caret.
+        for (auto character : c.typed)
+            editor->insertTextAtCaret (juce::String::charToString (character));
+
+        EXPECT_EQ (editor->getText(), c.shown) << c.typed;
+        label.hideEditor (false);
+        testing_support::pumpMessages();
+        const auto& program = library().getProgram (4);
+        EXPECT_EQ (c.column == ProgramListView::nameColumn ? program.getName() : program.getInformation().Programmer, c.shown)
+            << "what was shown is what is stored";
+    }
+}
+
 TEST_F (ProgramListTest, MouseDownOnASelectedRowDefersTheSelection)
 {
     RightPaneComponent pane;

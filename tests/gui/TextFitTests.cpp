@@ -4,6 +4,7 @@
 #include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
+#include "application/foundation/ApplicationInfo.h"
 #include "application/foundation/CurrentLanguageModel.h"
 #include "menu/ApplicationMenuManager.h"
 #include "midi/MidiCommunicationDialog.h"
@@ -13,8 +14,15 @@
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/WriteWarningComponent.h"
+#include "data/DataCenter.h"
+#include "file/FactoryPreset.h"
+#include "file/ProgramFiles.h"
 #include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/presets/PresetRowModel.h"
+#include "ui/programlist/ProgramListItemComponents.h"
+#include "ui/programlist/ProgramListView.h"
 #include "ui/style/DefaultLookAndFeel.h"
+#include "ui/style/FileDescriptions.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/ImageTextButton.h"
 #include "ui/window/HeaderComponent.h"
@@ -22,6 +30,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <limits>
 
 using testing_support::findChild;
 
@@ -232,6 +241,98 @@ struct ShownTexts : midi::MidiCommunicationProcess
 };
 
 const LanguageCase languages[] = { { "English", "en_US.UTF-8" }, { "Japanese", "ja_JP.UTF-8" } };
+
+bool hasLatinLetters (const juce::String& text)
+{
+    return text.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+}
+
+/** The lines a read-only editor shows, as it laid its text out. */
+juce::StringArray shownLines (const juce::TextEditor& editor)
+{
+    juce::StringArray lines;
+    const auto text = editor.getText();
+    int lineTop = std::numeric_limits<int>::min();
+
+    for (int i = 0; i < text.length(); ++i)
+    {
+        if (text[i] == '\n' || text[i] == '\r')
+            continue;
+
+        const auto bounds = editor.getTextBounds ({ i, i + 1 }).getBounds();
+
+        if (bounds.getY() > lineTop + 2)
+        {
+            lines.add ({});
+            lineTop = bounds.getY();
+        }
+
+        lines.getReference (lines.size() - 1) += text[i];
+    }
+
+    for (auto& line : lines)
+        line = line.trim();
+
+    return lines;
+}
+
+/** Where Japanese text was broken against its rules: a line that begins with closing
+    punctuation, a small kana or a prolonged sound mark, or with a particle cut off from the
+    Latin word it follows; one that ends with an opening bracket; a name in 「」 split though
+    it fits on a line of its own. */
+juce::StringArray breakingFaults (const juce::StringArray& lines, const juce::String& name)
+{
+    const auto neverFirst = juce::String::fromUTF8 ("」』）、。，．！？ーぁぃぅぇぉっゃゅょァィゥェォッャュョ");
+    const auto hiragana = [] (juce::juce_wchar c) { return c >= 0x3041 && c <= 0x309f; };
+    juce::StringArray faults;
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        const auto& line = lines[i];
+
+        if (neverFirst.containsChar (line[0]))
+            faults.add ("line begins with " + line.substring (0, 1) + ": " + line);
+
+        if (i > 0 && hiragana (line[0]) && juce::CharacterFunctions::isLetterOrDigit (lines[i - 1].getLastCharacter())
+            && lines[i - 1].getLastCharacter() < 0x80)
+            faults.add ("particle cut from its word: " + lines[i - 1] + " / " + line);
+
+        if (juce::String::fromUTF8 ("「『（").containsChar (line.getLastCharacter()))
+            faults.add ("line ends with " + line.getLastCharacter() + juce::String (": ") + line);
+    }
+
+    if (name.isNotEmpty() && lines.joinIntoString ("").contains (name))
+    {
+        bool whole = false;
+
+        for (const auto& line : lines)
+            whole = whole || line.contains (name);
+
+        if (! whole)
+            faults.add ("name split: " + lines.joinIntoString (" / "));
+    }
+
+    return faults;
+}
+
+/** Records the glyphs a drawing puts down, with where and how wide. */
+struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
+{
+    explicit GlyphRecorder (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+    {
+        glyphs.push_back ({ glyphNumber, transform });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+    }
+
+    struct Glyph
+    {
+        int number;
+        juce::AffineTransform transform;
+    };
+    std::vector<Glyph> glyphs;
+};
 } // namespace
 
 TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
@@ -348,6 +449,143 @@ TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
     }
 }
 
+// Japanese is broken into lines by its own rules wherever a message runs over several lines.
+TEST (TextFit, JapaneseLinesBreakByTheirOwnRules)
+{
+    ScopedLanguage scoped ("ja_JP.UTF-8");
+    const juce::String name ("A1_Duet Pad.zdrprog");
+    const juce::StringArray messages {
+        localised ("FileReplaceCheckMessage").replace ("%s", name),
+        localised ("BrowserReplaceQuestion").replace ("%s", name),
+        localised ("SysExExportSelectedQuestion").replace ("%d", "3"),
+        localised ("SysExImportSkippedMessage").replace ("%1", "12").replace ("%2", "2"),
+        localised ("InitPresetsQuestion") + "\n\n" + localised ("FactoryPresetName"),
+        localised ("DeviceSearchRunningMessage"),
+        localised ("FileDiscardCheckMessage"),
+    };
+    int linesSeen = 0;
+
+    for (const auto& message : messages)
+    {
+        AlertDialogComponent alert (AlertDialogComponent::yesNoCancel, message);
+        auto* editor = findChild<juce::TextEditor> (alert, "message");
+        ASSERT_NE (editor, nullptr);
+        const auto lines = shownLines (*editor);
+        linesSeen += lines.size();
+        EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" \n"), message.removeCharacters (" \n")) << "nothing lost";
+
+        for (const auto& fault : breakingFaults (lines, name))
+            ADD_FAILURE() << fault;
+    }
+
+    // The progress window's details: the advice for a missing instrument and every error's.
+    ShownTexts process;
+    midi::MidiDeviceManager devices (std::make_unique<midi::AlsaMidiService>());
+    midi::MidiCommunicationDialog dialog (process, devices);
+    auto* detail = findChild<juce::TextEditor> (dialog, "DetailMessage");
+    ASSERT_NE (detail, nullptr);
+
+    for (int code = 0; midi::MidiCommunicationProcess::getStatusKey (code).isNotEmpty(); ++code)
+    {
+        process.show ({}, localised (midi::MidiCommunicationProcess::getDetailKey (code)));
+        const auto lines = shownLines (*detail);
+        linesSeen += lines.size();
+
+        for (const auto& fault : breakingFaults (lines, {}))
+            ADD_FAILURE() << midi::MidiCommunicationProcess::getDetailKey (code) << ": " << fault;
+    }
+
+    EXPECT_GT (linesSeen, 20) << "the messages run over several lines";
+}
+
+// The Japanese interface says everything in Japanese: the version in the About box, file sizes
+// and times, and the built-in preset's name where the preset window shows it as a title.
+TEST (TextFit, JapaneseInterfaceHasNoEnglishTexts)
+{
+    ScopedLanguage scoped ("ja_JP.UTF-8");
+
+    AboutComponent about;
+    auto* version = findChild<juce::Label> (about, {});
+    ASSERT_NE (version, nullptr);
+    EXPECT_TRUE (version->getText().endsWith (application::applicationVersion)) << version->getText();
+    EXPECT_FALSE (hasLatinLetters (version->getText().replace (application::applicationVersion, ""))) << version->getText();
+
+    for (const auto& text : { ui::describeFileSize (1), ui::describeFileSize (100), ui::describeFileTime (juce::Time (2026, 11, 16, 13, 28)) })
+        EXPECT_FALSE (hasLatinLetters (text)) << text;
+
+    EXPECT_EQ (ui::describeFileTime (juce::Time (2026, 11, 16, 13, 28)), "2026/12/16 13:28");
+
+    testing_support::TemporaryFolder folder;
+    const auto data = x47263_file::getFactoryPresetData();
+    (folder / "factory.zdrpreset").replaceWithData (data.getData(), data.getSize());
+    x47263_data::PresetLibrary presets;
+    x47263_data::PresetData factory;
+    ASSERT_EQ (x47263_file::PresetFileReader (&factory).read (folder / "factory.zdrpreset"), 0);
+    presets.addPreset (factory);
+    PresetRowModel rows;
+    rows.reset ({ 14 });
+    EXPECT_EQ (rows.textOf (presets, 0), localised ("FactoryPresetName"));
+    EXPECT_FALSE (hasLatinLetters (rows.textOf (presets, 0))) << rows.textOf (presets, 0);
+}
+
+// A table cell too narrow for its text shows it on one line, at its size, up to an ellipsis:
+// never squeezed, never wrapped onto a line the row hides, never cut off mid-letter.
+TEST (TextFit, TableCellsEndCutTextInAnEllipsis)
+{
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.name);
+        ScopedLanguage scoped (language.locale);
+
+        for (int rowHeight : { 16, 25, 40 })
+        {
+            auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+            library.getProgram (0).getInformation().Programmer = "Zundra QX Librarian";
+            const juce::String name ("MMMMMMMMMMMMMMMM");
+            library.getProgram (0).setNameBytes ({ name.toRawUTF8(), (size_t) name.length() });
+
+            RightPaneComponent pane;
+            pane.setBounds (0, 0, 659, 400);
+
+            for (int column : { x47263_ui::ProgramListView::nameColumn, x47263_ui::ProgramListView::authorColumn })
+            {
+                auto* wrapper = dynamic_cast<ProgramListItemComponentWrapper*> (pane.getProgramList().getTable().getCellComponent (column, 0));
+                ASSERT_NE (wrapper, nullptr);
+                auto& label = wrapper->getLabel();
+                // A narrow column and a small font: the row is far taller than one line.
+                label.setSize (60, rowHeight);
+                label.setFont (label.getFont().withHeight ((float) rowHeight * 0.6f * 0.7f));
+
+                juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+                GlyphRecorder recorder (image);
+                {
+                    juce::Graphics g (recorder);
+                    label.getLookAndFeel().drawLabel (g, label);
+                }
+
+                juce::Array<int> textGlyphs, dotGlyphs;
+                juce::Array<float> offsets;
+                const auto font = label.getLookAndFeel().getLabelFont (label);
+                font.getGlyphPositions (label.getText(), textGlyphs, offsets);
+                font.getGlyphPositions ("...", dotGlyphs, offsets);
+                const auto& drawn = recorder.glyphs;
+                const auto where = label.getText() + " at row height " + juce::String (rowHeight);
+                ASSERT_GE (drawn.size(), 4u) << where;
+
+                for (const auto& glyph : drawn)
+                {
+                    EXPECT_FLOAT_EQ (glyph.transform.getTranslationY(), drawn.front().transform.getTranslationY()) << where << ": one line";
+                    EXPECT_FLOAT_EQ (glyph.transform.mat00, font.getHorizontalScale()) << where << ": not squeezed";
+                }
+
+                EXPECT_LT ((int) drawn.size(), textGlyphs.size() + 3) << where;
+                for (size_t i = 0; i < 3; ++i)
+                    EXPECT_EQ (drawn[drawn.size() - 3 + i].number, dotGlyphs[(int) i]) << where << ": ends in an ellipsis";
+            }
+        }
+    }
+}
+
 // Where the desktop has no file dialog of its own, the framework's built-in one is used: in
 // Japanese, everything it says is Japanese (file and folder names aside).
 TEST (FrameworkTexts, BuiltInFileChooserIsJapanese)
@@ -387,6 +625,20 @@ TEST (FrameworkTexts, BuiltInFileChooserIsJapanese)
         juce::FileBrowserComponent browser (mode | juce::FileBrowserComponent::canSelectFiles, {}, &filter, nullptr);
         juce::FileChooserDialogBox box ("title", {}, browser, true, juce::Colours::black, nullptr);
         collect (box, collect);
+
+        // The label of the name box ("ファイル:") keeps off the window's edge, as the list does.
+        x47263_ui::DefaultLookAndFeel lookAndFeel;
+        box.setLookAndFeel (&lookAndFeel);
+        box.setSize (600, 500);
+        for (auto* child : browser.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getAttachedComponent() != nullptr)
+            {
+                const auto textWidth = lookAndFeel.getLabelFont (*label).getStringWidthFloat (label->getText())
+                                       + (float) lookAndFeel.getLabelBorderSize (*label).getLeftAndRight();
+                EXPECT_GE (label->getX(), 8) << label->getText();
+                EXPECT_GE ((float) label->getWidth(), textWidth) << label->getText();
+            }
+        box.setLookAndFeel (nullptr);
     }
 
     // The questions of the save chooser, as the framework builds them.

@@ -310,19 +310,30 @@ TEST_F (Processes, CancellingAReceptionStopsBetweenPrograms)
     EXPECT_EQ (process.getStatusMessage(), localised ("MidiCommunicationCanceled"));
     EXPECT_EQ (process.getDetailMessage(), "") << "a cancellation keeps the detail text, which was empty";
     EXPECT_LT (heardFunction (*emulator, "1C").size(), 14) << "no request after the cancellation";
-    EXPECT_FLOAT_EQ (process.getProgress(), 0.0f);
+    EXPECT_LT (process.getProgress(), 1.0f);
 }
 
-TEST_F (Processes, ThreeSelectedProgramsPublishProgressInThirds)
+TEST_F (Processes, ReceptionsShowTheShareOfProgramsReceivedSoFar)
 {
-    // Each reply comes 300 ms after its request, so every value stays long enough to be seen.
-    ASSERT_NE (startInstrument ({ "--delay", "300" }), nullptr);
+    // Each reply comes 150 ms after its request, so every value stays long enough to be seen.
+    ASSERT_NE (startInstrument ({ "--delay", "150" }), nullptr);
+    const auto connection = connect();
     LibraryData library;
-    ReceiveSelectedProgramProcess process ({ 7, 8, 13 }, library, connect());
-    Recorder recorder (process);
 
-    ASSERT_EQ (runOnThread (process), MidiCommunicationNoError);
-    EXPECT_EQ (recorder.progress, (std::vector<float> { 0.0f, 1.0f / 3.0f, 2.0f / 3.0f }));
+    ReceiveSelectedProgramProcess selected ({ 7, 8, 13 }, library, connection);
+    Recorder selectedRecorder (selected);
+    ASSERT_EQ (runOnThread (selected), MidiCommunicationNoError);
+    EXPECT_EQ (selectedRecorder.progress, (std::vector<float> { 0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f }));
+
+    ReceiveLibraryProcess whole (library, connection);
+    Recorder wholeRecorder (whole);
+    ASSERT_EQ (runOnThread (whole), MidiCommunicationNoError);
+    std::vector<float> expected;
+
+    for (int received = 0; received <= 14; ++received)
+        expected.push_back ((float) received / 14.0f);
+
+    EXPECT_EQ (wholeRecorder.progress, expected);
 }
 
 namespace

@@ -1,12 +1,13 @@
 #include "ui/dialogs/AboutComponent.h"
 #include "ZundraImages.h"
+#include "application/CTRVResource.h"
 #include "application/foundation/ApplicationInfo.h"
 #include "ui/dialogs/DialogWindows.h"
 
 AboutComponent::AboutComponent()
     : aboutImage (juce::ImageCache::getFromMemory (ZundraImages::about_png, ZundraImages::about_pngSize))
 {
-    versionLabel.setText (juce::String ("version: ") + application::applicationVersion, juce::dontSendNotification);
+    versionLabel.setText (localised ("AboutVersionLabel") + application::applicationVersion, juce::dontSendNotification);
     versionLabel.setJustificationType (juce::Justification::centredRight);
     versionLabel.setFont (juce::Font (15.0f, juce::Font::plain));
     versionLabel.setColour (juce::Label::textColourId, juce::Colours::white);

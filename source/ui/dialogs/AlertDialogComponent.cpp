@@ -2,6 +2,7 @@
 #include "application/CTRVResource.h"
 #include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/style/FontLibrary.h"
+#include "ui/style/LineBreaking.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ AlertDialogComponent::AlertDialogComponent (int dialogKind, const juce::String& 
     messageEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     messageEditor.setFont (ui::FontLibrary::getInstance()->getFont ("AlertWindowMessage"));
     messageEditor.setBounds (16, 16, messageWidth, minimumMessageHeight);
-    messageEditor.setText (message, false);
+    ui::setTextBrokenIntoLines (messageEditor, message);
     addAndMakeVisible (messageEditor);
 
     textHeight = messageEditor.getTextHeight();

@@ -21,7 +21,7 @@ void CustomFileListTreeDataItem::paintItem (juce::Graphics& g, int width, int he
 
     g.setColour (juce::Colour (textColour));
     g.setFont (ui::FontLibrary::getInstance()->makeFont ((float) height * 0.62f));
-    g.drawFittedText (program.getName(), 10, 0, width - 10, height, juce::Justification::centredLeft, 1);
+    g.drawText (program.getName(), 10, 0, width - 10, height, juce::Justification::centredLeft, true);
 }
 
 void CustomFileListTreeDataItem::itemSelectionChanged (bool) { owner.sendSelectionChangeMessage(); }

@@ -6,6 +6,7 @@
 #include "ui/dragdrop/PresetDataDragItem.h"
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
+#include "ui/style/FileDescriptions.h"
 #include <unordered_set>
 
 namespace
@@ -70,8 +71,8 @@ void CustomFileListTreeItem::readEntry (juce::DirectoryContentsList* list, int i
 
     parentContentsList = list;
     indexInContentsList = index;
-    sizeText = juce::File::descriptionOfSizeInBytes (info->fileSize);
-    timeText = info->modificationTime.formatted ("%d %b '%y %H:%M");
+    sizeText = ui::describeFileSize (info->fileSize);
+    timeText = ui::describeFileTime (info->modificationTime);
     folder = info->isDirectory;
     libraryFile = nameContains (file, x47263_file::libraryFileExtension);
     programFile = nameContains (file, x47263_file::programFileExtension);

@@ -80,14 +80,14 @@ void FileBrowserLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, i
     g.setColour (colour (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
                                         : juce::DirectoryContentsDisplayComponent::textColourId));
     g.setFont (fonts->makeFont ((float) height * 0.62f));
-    g.drawFittedText (filename, iconWidth + 2, 0, (columns ? sizeX : width) - iconWidth - 6, height, juce::Justification::centredLeft, 1);
+    g.drawText (filename, iconWidth + 2, 0, (columns ? sizeX : width) - iconWidth - 6, height, juce::Justification::centredLeft, true);
 
     if (! columns)
         return;
 
     g.setColour (juce::Colour (0xff9a9a9a));
     g.setFont (fonts->makeFont ((float) height * 0.5f));
-    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 6, height, juce::Justification::centredRight, 1);
-    g.drawFittedText (fileTimeDescription, dateX, 0, width - dateX - 6, height, juce::Justification::centredRight, 1);
+    g.drawText (fileSizeDescription, sizeX, 0, dateX - sizeX - 6, height, juce::Justification::centredRight, true);
+    g.drawText (fileTimeDescription, dateX, 0, width - dateX - 6, height, juce::Justification::centredRight, true);
 }
 } // namespace x47263_ui

@@ -1,4 +1,5 @@
 #include "ui/presets/PresetRowModel.h"
+#include "file/FactoryPreset.h"
 
 #include <algorithm>
 #include <limits>
@@ -156,7 +157,7 @@ juce::String PresetRowModel::textOf (const x47263_data::PresetLibrary& presets, 
     const auto row = getRow (index);
 
     if (row.isPreset())
-        return presets.getPreset (row.preset).getInformation().Name;
+        return x47263_file::presetDisplayName (presets.getPreset (row.preset).getInformation());
 
     if (row.isProgram())
         return programText (row.program, presets.getPreset (row.preset).getProgram (row.program));

@@ -14,23 +14,24 @@ PresetWindow::PresetWindow() : juce::DocumentWindow (localised ("PresetWindowTit
 PresetWindow::~PresetWindow()
 {
     auto* preferences = x47263_preferences::PreferencesData::getInstance();
-    preferences->setInt ("PresetWindowPositionX", lastKnownBounds.getX());
-    preferences->setInt ("PresetWindowPositionY", lastKnownBounds.getY());
-    preferences->setInt ("PresetWindowWidth", lastKnownBounds.getWidth());
-    preferences->setInt ("PresetWindowHeight", lastKnownBounds.getHeight());
+    const auto stored = placement.getPlacementToStore();
+    preferences->setInt ("PresetWindowPositionX", stored.getX());
+    preferences->setInt ("PresetWindowPositionY", stored.getY());
+    preferences->setInt ("PresetWindowWidth", stored.getWidth());
+    preferences->setInt ("PresetWindowHeight", stored.getHeight());
     clearContentComponent();
 }
 
 void PresetWindow::resized()
 {
     juce::DocumentWindow::resized();
-    lastKnownBounds = getBounds();
+    placement.windowChanged (*this);
 }
 
 void PresetWindow::moved()
 {
     juce::DocumentWindow::moved();
-    lastKnownBounds = getBounds();
+    placement.windowChanged (*this);
 }
 
 void PresetWindow::closeButtonPressed()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/window/WindowPlacement.h"
 #include <functional>
 
 namespace x47263_ui
@@ -20,11 +20,8 @@ public:
     /** Called when the user closes the window; the window must not be deleted inside it. */
     std::function<void()> onClose;
 
-    juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
-    void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
-
 private:
-    juce::Rectangle<int> lastKnownBounds;
+    ui::WindowPlacement placement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)
 };

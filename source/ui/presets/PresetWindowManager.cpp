@@ -110,8 +110,7 @@ PresetWindow* PresetWindowManager::createWindow()
 
     if (const auto placement = storedPlacement (x, y, width, height))
     {
-        window->setBounds (*placement);
-        window->setLastKnownBounds (*placement);
+        window->setBounds (ui::WindowPlacement::onScreen (*placement));
     }
     else if (const auto beside = placementBesideMainWindow (width, height))
     {

@@ -47,6 +47,9 @@ void ProgramListItemLabel::editorShown (juce::TextEditor* textEditor)
 
     // The editor shows the text in white; keep the label's own text colour for afterwards.
     textEditor->applyColourToAllText (juce::Colours::white, true);
+
+    // The cell's listener sets what the editor takes.
+    juce::Label::editorShown (textEditor);
 }
 
 void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
@@ -86,6 +89,15 @@ void ProgramListItemComponentWrapper::itemMouseUp (juce::Component*, const juce:
 void ProgramListItemComponentWrapper::itemMouseDrag (juce::Component*, const juce::MouseEvent& e)
 {
     callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDrag (this, e); });
+}
+
+void ProgramListItemComponentWrapper::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    // The editor takes only what the cell can store, so what the user sees is what is kept.
+    if (cellKind == nameCell)
+        editor.setInputRestrictions (x47263_data::ProgramField::nameLength, x47263_data::ProgramData::nameCharacters());
+    else if (cellKind == authorCell)
+        editor.setInputRestrictions (x47263_data::ProgramInformation::maxAuthorLength);
 }
 
 void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)

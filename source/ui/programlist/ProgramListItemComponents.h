@@ -84,6 +84,7 @@ public:
     void itemMouseUp (juce::Component*, const juce::MouseEvent&) override;
     void itemMouseDrag (juce::Component*, const juce::MouseEvent&) override;
     void labelTextChanged (juce::Label*) override;
+    void editorShown (juce::Label*, juce::TextEditor&) override;
 
     ProgramListItemLabel& getLabel() noexcept { return label; }
 

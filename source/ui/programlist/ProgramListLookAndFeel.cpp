@@ -113,4 +113,20 @@ void ProgramListLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce:
 {
     g.fillAll (juce::Colour (darkColour));
 }
+void ProgramListLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (! label.isBeingEdited())
+    {
+        // The framework wraps a text onto a second line the cell does not show, or squeezes
+        // it; a cell keeps its text whole up to an ellipsis instead.
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+        g.setFont (getLabelFont (label));
+        g.drawText (label.getText(), getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()), label.getJustificationType(), true);
+    }
+
+    g.setColour (label.findColour (juce::Label::outlineColourId));
+    g.drawRect (label.getLocalBounds());
+}
 } // namespace x47263_ui

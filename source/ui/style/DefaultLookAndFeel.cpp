@@ -1,4 +1,5 @@
 #include "ui/style/DefaultLookAndFeel.h"
+#include "ui/style/FileDescriptions.h"
 #include "ui/style/FontLibrary.h"
 
 namespace x47263_ui
@@ -104,5 +105,39 @@ void DefaultLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int heig
     g.setColour (juce::Colour (lightTextColour));
     g.setFont (namedFont ("PopupMenu"));
     g.drawText (itemText, 0, 0, width, height, juce::Justification::centred, false);
+}
+void DefaultLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file, const juce::String& filename,
+                                             juce::Image* icon, const juce::String& fileSizeDescription,
+                                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected, int itemIndex,
+                                             juce::DirectoryContentsDisplayComponent& display)
+{
+    // The framework's file list describes sizes and times in English only.
+    const auto size = fileSizeDescription.isEmpty() ? fileSizeDescription : ui::describeFileSize (file.getSize());
+    const auto time = fileTimeDescription.isEmpty() ? fileTimeDescription : ui::describeFileTime (file.getLastModificationTime());
+    juce::LookAndFeel_V3::drawFileBrowserRow (g, width, height, file, filename, icon, size, time, isDirectory, isItemSelected, itemIndex,
+                                              display);
+}
+void DefaultLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list,
+                                                     juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                     juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    juce::LookAndFeel_V3::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+
+    // The framework leaves 50 pixels for the name box's label ("file:"), which a longer label
+    // ("ファイル:") fills to the window's edge: the box moves right to give it its width.
+    for (auto* child : browser.getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+
+        if (label == nullptr || label->getAttachedComponent() != filenameBox)
+            continue;
+
+        const auto labelWidth = juce::roundToInt (getLabelFont (*label).getStringWidthFloat (label->getText()) + 0.5f)
+                                + getLabelBorderSize (*label).getLeftAndRight();
+        const int left = currentPathBox->getX() + labelWidth + 4;
+
+        if (filenameBox->getX() < left)
+            filenameBox->setBounds (filenameBox->getBounds().withLeft (left));
+    }
 }
 } // namespace x47263_ui

@@ -27,6 +27,11 @@ public:
     void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText, bool isMouseOverItem,
                           bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
     juce::Font getLabelFont (juce::Label&) override;
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*, juce::FilePreviewComponent*,
+                                     juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file, const juce::String& filename, juce::Image* icon,
+                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory,
+                             bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
     /** Room on either side of a top-level menu title. */
     static constexpr int menuBarTitlePadding = 10;

@@ -4,7 +4,9 @@
 #include "ui/window/TooltipWindowManager.h"
 
 MainAppWindow::MainAppWindow()
-    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111), juce::DocumentWindow::allButtons, false)
+    // No maximise button: the window has one fixed size.
+    : juce::DocumentWindow (localised ("CommonApplicationName"), juce::Colour (0xff111111),
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
 {
     // Native from the start, so the content gets the whole 940 pixels and no border is added.
     // The window goes on the desktop only once it has its size: changing the title bar or the
@@ -16,10 +18,11 @@ MainAppWindow::MainAppWindow()
 MainAppWindow::~MainAppWindow()
 {
     auto* preferences = x47263_preferences::PreferencesData::getInstance();
-    preferences->setInt ("MainWindowPositionX", lastKnownBounds.getX());
-    preferences->setInt ("MainWindowPositionY", lastKnownBounds.getY());
-    preferences->setInt ("MainWindowWidth", lastKnownBounds.getWidth());
-    preferences->setInt ("MainWindowHeight", lastKnownBounds.getHeight());
+    const auto stored = placement.getPlacementToStore();
+    preferences->setInt ("MainWindowPositionX", stored.getX());
+    preferences->setInt ("MainWindowPositionY", stored.getY());
+    preferences->setInt ("MainWindowWidth", stored.getWidth());
+    preferences->setInt ("MainWindowHeight", stored.getHeight());
 
     if (auto* broadcaster = application::LastSavedFileStatus::getExistingInstance())
 
@@ -56,13 +59,18 @@ void MainAppWindow::updateTitle()
 void MainAppWindow::resized()
 {
     juce::DocumentWindow::resized();
-    lastKnownBounds = getBounds();
+
+    if (placement.windowChanged (*this))
+        ui::keepWindowSizeFixed (*this);
 }
 
 void MainAppWindow::moved()
 {
     juce::DocumentWindow::moved();
-    lastKnownBounds = getBounds();
+
+    // Placing the window drops its size limits; they go back at once.
+    if (placement.windowChanged (*this))
+        ui::keepWindowSizeFixed (*this);
 }
 
 void MainAppWindow::paintOverChildren (juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "application/foundation/LastSavedFileStatus.h"
 #include "ui/platform/X11WindowSizeHints.h"
 #include "ui/style/DefaultLookAndFeel.h"
+#include "ui/window/WindowPlacement.h"
 
 /** The librarian's one document window: fixed size, its title following the library file
     and its modified state, its position remembered between runs. */
@@ -31,11 +32,8 @@ public:
     void closeButtonPressed() override;
     void paintOverChildren (juce::Graphics& g) override;
 
-    juce::Rectangle<int> getLastKnownBounds() const noexcept { return lastKnownBounds; }
-    void setLastKnownBounds (juce::Rectangle<int> bounds) noexcept { lastKnownBounds = bounds; }
-
 private:
-    juce::Rectangle<int> lastKnownBounds;
+    ui::WindowPlacement placement;
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     ui::FixedWindowSize fixedSize;
 

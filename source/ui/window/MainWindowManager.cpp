@@ -48,11 +48,10 @@ MainAppWindow* MainWindowManager::createWindow()
 
     if (const auto placement = storedPlacement (preferences->getInt ("MainWindowPositionX", -1),
                                                 preferences->getInt ("MainWindowPositionY", -1)))
-        window->setBounds (*placement);
+        window->setBounds (ui::WindowPlacement::onScreen (*placement));
     else
         window->centreWithSize (width, height);
 
-    window->setLastKnownBounds (window->getBounds());
     window->setResizable (false, false);
     window->updateTitle();
     window->setUsingNativeTitleBar (true);
