@@ -16,8 +16,10 @@ public:
     BackgroundThrottle();
     ~BackgroundThrottle() override;
 
-    /** Repaints per second in the background: soon enough for a status that changes. */
-    static constexpr int backgroundRepaintRate = 10;
+    /** Repaints per second in the background: soon enough for a status that changes. Not a
+        whole number of milliseconds of a common display's period: the framework restarts the
+        timer only when the new rate differs from the old period counted in milliseconds. */
+    static constexpr int backgroundRepaintRate = 12;
 
 private:
     void globalFocusChanged (juce::Component*) override;
