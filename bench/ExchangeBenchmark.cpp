@@ -2,6 +2,9 @@
 // process periods (64 frames at 48 kHz, 1.33 ms nominal) as JACK counts them: frames the
 // server processed during the exchange, divided by 64. The dummy driver's periods run a
 // little longer than nominal, so this is the fair measure; wall time is reported too.
+// The frames are counted at cycle starts (jack_last_frame_time): jack_frame_time estimates
+// the frames between them and steps back when a late cycle begins, which made an unsigned
+// difference wrap.
 //
 // Exchanges run back to back, as in a library reception: a reply is read in one process
 // cycle, so the next request can leave only in the next, one period later. The emulator
@@ -72,9 +75,9 @@ void measure (benchmark::State& state, Exchange&& exchange)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        const auto startFrame = jack_frame_time (s.clock);
+        const auto startFrame = jack_last_frame_time (s.clock);
         const auto result = exchange (s.manager->getPort());
-        frames += (double) (jack_nframes_t) (jack_frame_time (s.clock) - startFrame);
+        frames += (double) (jack_nframes_t) (jack_last_frame_time (s.clock) - startFrame);
         total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
         if (result != x47263_midi::MidiCommunicationNoError)

@@ -2,13 +2,15 @@
 
 #include <functional>
 #include <juce_events/juce_events.h>
+#include <map>
 
 namespace application
 {
-/** Keeps the program to one running instance per user. The first instance holds a lock
-    and listens on a named pipe in a folder only the user can enter; a later launch finds
-    the lock taken and hands its command line (with its working folder, so relative paths
-    still resolve) over the pipe instead of starting. */
+/** Keeps the program to one running instance per user. The first instance holds a lock and
+    listens on a local socket in a folder only the user can enter; a later launch finds the
+    lock taken and hands its command line (with its working folder, so relative paths still
+    resolve) over the socket instead of starting. The message loop watches the socket itself,
+    so the waiting costs nothing until a launch connects. */
 class SingleInstanceChannel
 {
 public:
@@ -27,11 +29,16 @@ public:
     static juce::File defaultFolder();
 
 private:
-    class Listener;
+    void listen();
+    void acceptLaunches();
+    void readFrom (int connection);
+    void closeConnection (int connection);
 
     juce::File folder;
     int lockHandle = -1;
-    std::unique_ptr<Listener> listener;
+    int listenHandle = -1;
+    CommandLineHandler handler;
+    std::map<int, juce::MemoryBlock> received; // what each connected launch has sent so far
 
     JUCE_DECLARE_NON_COPYABLE (SingleInstanceChannel)
 };

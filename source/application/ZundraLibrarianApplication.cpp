@@ -28,7 +28,9 @@
 #include "midi/MidiCommunicationManager.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/presets/PresetWindowManager.h"
+#include "ui/platform/TypefaceFiles.h"
 #include "ui/style/FontLibrary.h"
+#include "ui/style/TypefacePreferences.h"
 #include "ui/window/MainWindowManager.h"
 
 
@@ -56,6 +58,11 @@ void zundraLibrarianApplication::prepareLanguageAndFonts()
 
     auto* language = CurrentLanguageModel::getInstance();
     language->language = CurrentLanguageModel::languageFor (application::getUserLanguageCode());
+
+    // The header's Latin face and the Japanese one are all the program draws with.
+    ui::TypefaceFiles::useFolderForFrameworkFonts (ui::TypefaceFiles::prepareFolder (
+        ui::TypefaceFiles::userCacheFolder().getChildFile ("zundra-qx-librarian"),
+        { ui::typefacePreferences (false), ui::typefacePreferences (true) }));
 
     auto* fonts = ui::FontLibrary::getInstance();
     fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), language->isJapanese()));
@@ -173,8 +180,8 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
     // opens the named ports.
     if (windows->getWindow() == nullptr)
     {
-        eventQueueWatch = std::make_unique<ui::X11EventQueueWatch>();
         windows->createWindow();
+        eventQueueWatch = std::make_unique<ui::X11EventQueueWatch>();
         devices->connectPorts();
     }
 

@@ -1,6 +1,7 @@
 #include "midi/MidiCommunicationDialog.h"
 #include "application/CTRVResource.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/platform/ModalLoop.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/LineBreaking.h"
 #include <iostream>
@@ -251,7 +252,7 @@ int runCommunicationDialog (MidiCommunicationProcess& process, MidiDeviceManager
     auto dialog = std::make_unique<MidiCommunicationDialog> (process, devices);
     auto window = std::make_unique<DialogWithNoCloseButton> (process.getTitle(), *dialog);
     window->setVisible (true);
-    const auto result = window->runModalLoop();
+    const auto result = ui::runModalLoop (*window);
     dialog.reset();
     window.reset();
     ui::repaintWindowsAfterDialog();

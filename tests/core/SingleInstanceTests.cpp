@@ -49,3 +49,27 @@ TEST (SingleInstance, NobodyListeningMeansTheHandOverFails)
     application::SingleInstanceChannel channel (folder / "channel");
     EXPECT_FALSE (channel.sendToPrimary ("x.zdrlib", folder.folder, 300));
 }
+
+// An instance that was killed leaves its socket behind; the lock says it is gone.
+TEST (SingleInstance, ASocketLeftByAKilledInstanceIsTakenOver)
+{
+    testing_support::TemporaryFolder folder;
+    const auto channelFolder = folder / "channel";
+    ASSERT_TRUE (channelFolder.createDirectory());
+    ASSERT_TRUE (channelFolder.getChildFile ("instance.socket").create());
+
+    application::SingleInstanceChannel first (channelFolder);
+    juce::String received;
+    ASSERT_TRUE (first.becomePrimary ([&] (const juce::String& line, const juce::File&) { received = line; }));
+
+    std::atomic<bool> sent { false };
+    juce::Thread::launch ([&] { sent = application::SingleInstanceChannel (channelFolder).sendToPrimary ("bank.zdrlib", folder.folder); });
+
+    for (int i = 0; i < 200 && received.isEmpty(); ++i)
+        testing_support::pumpMessages (10);
+
+    while (! sent)
+        juce::Thread::sleep (5);
+
+    EXPECT_EQ (received, "bank.zdrlib");
+}

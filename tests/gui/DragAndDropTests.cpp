@@ -564,6 +564,7 @@ TEST_F (DragAndDropTest, DraggingNearAnEdgeScrolls)
     const int height = table().getHeight();
     auto* viewport = table().getViewport();
     ASSERT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_FALSE (table().isTimerRunning()) << "no drag, no timer";
 
     const auto hold = [this] (int y) {
         table().itemDragMove ({ listDrag ({ 1 }), nullptr, { 40, y } });
@@ -571,6 +572,7 @@ TEST_F (DragAndDropTest, DraggingNearAnEdgeScrolls)
     };
 
     EXPECT_EQ (hold (height / 2), 0.0);
+    EXPECT_TRUE (table().isTimerRunning()) << "the timer scrolls while the drag is over the table";
     table().timerCallback();
     EXPECT_EQ (viewport->getViewPositionY(), 0) << "no scrolling away from the edges";
 
@@ -596,9 +598,14 @@ TEST_F (DragAndDropTest, DraggingNearAnEdgeScrolls)
     EXPECT_LT (viewport->getViewPositionY(), last) << "over the header it scrolls up";
 
     table().itemDragExit ({ listDrag ({ 1 }), nullptr, {} });
+    EXPECT_FALSE (table().isTimerRunning()) << "the timer stops with the drag";
     last = viewport->getViewPositionY();
     table().timerCallback();
     EXPECT_EQ (viewport->getViewPositionY(), last) << "no scrolling once the drag has left";
+
+    hold (height / 2);
+    table().itemDropped ({ listDrag ({ 1 }), nullptr, { 40, height / 2 } });
+    EXPECT_FALSE (table().isTimerRunning()) << "nor does a drop leave it running";
 }
 
 //==============================================================================

@@ -2,7 +2,9 @@
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "support/TestSupport.h"
+#include "ui/platform/TypefaceFiles.h"
 #include "ui/style/FontLibrary.h"
+#include "ui/style/TypefacePreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,53 @@ TEST (FontLibrary, TypefaceChoice)
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "IPAGothic" }, false), "DejaVu Sans");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "DejaVu Sans", "Liberation Sans" }, false), "Liberation Sans");
     EXPECT_EQ (FontLibrary::chooseTypeface ({ "IPAGothic" }, false), "IPAGothic");
+}
+
+// The framework reads only the files in this folder; each must be a face of a chosen family.
+TEST (FontLibrary, TypefaceFolderHoldsTheChosenFamiliesAndIsKept)
+{
+    testing_support::TemporaryFolder cache;
+    const std::vector<juce::StringArray> lists { ui::typefacePreferences (false), ui::typefacePreferences (true) };
+    const auto installed = juce::Font::findAllTypefaceNames();
+
+    const auto folder = ui::TypefaceFiles::prepareFolder (cache.folder, lists);
+    ASSERT_TRUE (folder.isDirectory());
+
+    const auto families = [] (const juce::File& f) {
+        juce::StringArray names;
+
+        for (const auto& link : f.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        {
+            juce::MemoryBlock data;
+
+            if (link.getFileName() != "stamp" && link.getLinkedTarget().loadFileAsData (data))
+                if (auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()))
+                    names.addIfNotAlreadyThere (typeface->getName());
+        }
+
+        return names;
+    };
+
+    juce::StringArray expected { FontLibrary::chooseTypeface (installed, false), FontLibrary::chooseTypeface (installed, true) };
+    expected.removeDuplicates (false);
+    auto found = families (folder);
+    found.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (found, expected) << "the families a full scan would choose, and no other";
+
+    // A later launch takes the folder as it is; a link whose file went is a reason to look again.
+    const auto marker = folder.getChildFile ("kept");
+    ASSERT_TRUE (marker.create());
+    EXPECT_EQ (ui::TypefaceFiles::prepareFolder (cache.folder, lists), folder);
+    EXPECT_TRUE (marker.exists());
+
+    ASSERT_TRUE (cache.folder.getChildFile ("gone.ttf").createSymbolicLink (folder.getChildFile ("9-gone.ttf"), false));
+    EXPECT_EQ (ui::TypefaceFiles::prepareFolder (cache.folder, lists), folder);
+    EXPECT_FALSE (marker.exists());
+    EXPECT_EQ (families (folder), found);
+
+    // With none of the families installed the framework scans as it always did.
+    EXPECT_EQ (ui::TypefaceFiles::prepareFolder (cache / "other", { { "No Such Typeface" } }), juce::File());
 }
 
 TEST (FontLibrary, JapaneseTypefaceHasRealGlyphs)

@@ -23,7 +23,7 @@ struct KeyCounter : juce::Component
 /** Sends a key press to the window from another connection, then makes a round trip on the
     framework's connection, which reads the event into Xlib's queue before the framework's
     loop sees the socket. Nothing else arrives after it. */
-void sendKeyPressThatIsReadAhead (juce::Component& window)
+void sendKeyPressThatIsReadAhead (juce::Component& window, bool byPointerQuery)
 {
     auto* x11 = juce::X11Symbols::getInstance();
     auto* ours = juce::XWindowSystem::getInstance()->getDisplay();
@@ -42,7 +42,19 @@ void sendKeyPressThatIsReadAhead (juce::Component& window)
     x11->xCloseDisplay (other);
 
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    x11->xSync (ours, False);
+
+    if (byPointerQuery)
+    {
+        // What the framework's pointer poll does ten times a second.
+        ::Window root, child;
+        int rootX, rootY, x, y;
+        unsigned int mask;
+        x11->xQueryPointer (ours, event.xkey.window, &root, &child, &rootX, &rootY, &x, &y, &mask);
+    }
+    else
+    {
+        x11->xSync (ours, False);
+    }
 }
 } // namespace
 
@@ -56,10 +68,15 @@ TEST (X11EventQueue, AKeyPressReadAheadByARoundTripStillArrives)
     testing_support::pumpMessages (300); // mapped, exposed, and quiet again
 
     ui::X11EventQueueWatch watch;
-    sendKeyPressThatIsReadAhead (window);
 
-    for (int i = 0; i < 50 && window.presses == 0; ++i)
-        testing_support::pumpMessages (20);
+    for (const bool byPointerQuery : { false, true })
+    {
+        window.presses = 0;
+        sendKeyPressThatIsReadAhead (window, byPointerQuery);
 
-    EXPECT_EQ (window.presses, 1);
+        for (int i = 0; i < 50 && window.presses == 0; ++i)
+            testing_support::pumpMessages (20);
+
+        EXPECT_EQ (window.presses, 1) << (byPointerQuery ? "after a pointer query" : "after a sync");
+    }
 }

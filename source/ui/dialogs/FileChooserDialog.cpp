@@ -1,5 +1,6 @@
 #include "ui/dialogs/FileChooserDialog.h"
 #include "application/foundation/CurrentLanguageModel.h"
+#include "ui/platform/ModalLoop.h"
 #include "ui/style/DefaultLookAndFeel.h"
 
 namespace ui
@@ -62,7 +63,9 @@ juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::
     // feel; it is this one while the chooser is open, with the typeface start-up chose.
     lookAndFeel.setDefaultSansSerifTypefaceName (x47263_application::CurrentLanguageModel::getInstance()->defaultFontName);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    const bool chosen = box.show();
+    box.centreWithDefaultSize (nullptr);
+    const bool chosen = runModalLoop (box) != 0;
+    box.setVisible (false);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     box.setLookAndFeel (nullptr);
     return chosen ? browser.getSelectedFile (0) : juce::File();
@@ -76,8 +79,15 @@ juce::File runFileChooser (bool save, const juce::String& title, const juce::Str
 
     // No starting file: given a folder, the framework would hand zenity the folder's name as the
     // file to select; without one, zenity and kdialog open in the home folder.
+    // Waited for here rather than in the framework's modal loop, which looks for messages every
+    // millisecond; the framework still looks whether the dialog program ended ten times a second.
     juce::FileChooser chooser (title, {}, patterns, true);
-    const bool chosen = save ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult() : juce::File();
+    const int flags = juce::FileBrowserComponent::canSelectFiles
+                      | (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                              : juce::FileBrowserComponent::openMode);
+    bool finished = false;
+    chooser.launchAsync (flags, [&finished] (const juce::FileChooser&) { finished = true; });
+    runMessageLoopUntil ([&finished] { return finished; });
+    return finished ? chooser.getResult() : juce::File();
 }
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/dialogs/ModalDialogWindow.h"
 #include "application/CTRVResource.h"
+#include "ui/platform/ModalLoop.h"
 #include "ui/platform/X11WindowSizeHints.h"
 
 namespace ui
@@ -42,7 +43,7 @@ int runModalDialogTitled (juce::Component& content, const juce::String& title)
     int result = 0;
     {
         ModalDialogWindow window (title, content, juce::TopLevelWindow::getActiveTopLevelWindow());
-        result = window.runModalLoop();
+        result = runModalLoop (window);
     }
     repaintWindowsAfterDialog();
     return result;

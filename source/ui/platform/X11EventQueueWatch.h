@@ -8,14 +8,16 @@ namespace ui
     the message thread (a pointer query, a window's attributes) makes Xlib read the events that
     came in meanwhile into its own queue, and those then wait there until the next event
     arrives: a key pressed at that moment did nothing until the mouse moved. This watch hands
-    such events to the framework. */
-class X11EventQueueWatch : private juce::Timer
+    such events to the framework. Xlib tells it whenever it queues an event, so it costs
+    nothing while nothing happens. Make it once the first window is up: an extension Xlib
+    meets later installs its own converter over the one that tells. */
+class X11EventQueueWatch : private juce::AsyncUpdater
 {
 public:
     X11EventQueueWatch();
     ~X11EventQueueWatch() override;
 
 private:
-    void timerCallback() override;
+    void handleAsyncUpdate() override;
 };
 } // namespace ui

@@ -44,7 +44,6 @@ int DragTracking::nextScrollOffset (int offset, int contentHeight, int viewHeigh
 DraggableTableListBox::DraggableTableListBox (const juce::String& name, juce::TableListBoxModel* tableModel, DraggableTableListBoxListener* l)
     : juce::TableListBox (name, tableModel), listener (l)
 {
-    startTimer (100);
 }
 
 DraggableTableListBox::~DraggableTableListBox()
@@ -108,6 +107,10 @@ void DraggableTableListBox::timerCallback()
 
 void DraggableTableListBox::track (juce::Point<int> position)
 {
+    // Scrolls and follows the option key only while something is dragged over the table.
+    if (! dragging)
+        startTimer (100);
+
     dragging = true;
     modifiersWhenPainted = juce::ModifierKeys::getCurrentModifiers();
     scrollSpeed = DragTracking::scrollSpeed (position.y, getHeaderHeight(), getRowHeight(), getHeight());
@@ -129,6 +132,7 @@ void DraggableTableListBox::track (juce::Point<int> position)
 
 void DraggableTableListBox::resetDragState()
 {
+    stopTimer();
     dragging = false;
     insertionIndex = hoveredRow = -1;
     scrollSpeed = 0.0;

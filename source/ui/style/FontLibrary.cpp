@@ -1,4 +1,5 @@
 #include "ui/style/FontLibrary.h"
+#include "ui/style/TypefacePreferences.h"
 
 #include <cstdio>
 
@@ -71,7 +72,7 @@ void FontLibrary::registerNamedFonts()
         setFont (e.name, makeFont (sizeSteps[e.step], e.bold));
 }
 
-juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bool japanese)
+juce::StringArray typefacePreferences (bool japanese)
 {
     // Proportional faces first: they set Latin letters naturally and keep the menu titles
     // within their fixed widths.
@@ -79,14 +80,15 @@ juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bo
     // Liberation Sans has the metrics of the preferred typeface, so texts fit where it would.
     static const juce::StringArray latin { "Liberation Sans", "DejaVu Sans", "Noto Sans", "FreeSans" };
 
-    if (installed.contains (preferredTypeface, true))
-        return preferredTypeface;
-
-    juce::StringArray order;
+    juce::StringArray order { FontLibrary::preferredTypeface };
     order.addArray (japanese ? cjk : latin);
     order.addArray (japanese ? latin : cjk);
+    return order;
+}
 
-    for (const auto& name : order)
+juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bool japanese)
+{
+    for (const auto& name : typefacePreferences (japanese))
         if (installed.contains (name, true))
             return name;
 

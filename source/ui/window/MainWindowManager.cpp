@@ -3,7 +3,6 @@
 #include "application/PreferencesData.h"
 #include "menu/ApplicationMenuManager.h"
 #include "ui/window/MainComponent.h"
-#include "ui/window/TooltipWindowManager.h"
 
 namespace x47263_ui
 {
@@ -12,6 +11,7 @@ MainWindowManager::~MainWindowManager()
     if (window != nullptr)
         window->setLookAndFeel (nullptr);
 
+    backgroundThrottle.reset();
     window.reset();
 }
 
@@ -59,7 +59,8 @@ MainAppWindow* MainWindowManager::createWindow()
     window->setIcon (juce::ImageCache::getFromMemory (ZundraImages::app_icon_png, ZundraImages::app_icon_pngSize));
     window->setVisible (true);
 
-    TooltipWindowManager::getInstance()->createWindow();
+    // Also brings the tooltip window while the program is in front.
+    backgroundThrottle = std::make_unique<BackgroundThrottle>();
 
     application::DataEditStatus::getInstance()->addListener (window.get());
     application::LastSavedFileStatus::getInstance()->addListener (window.get());
@@ -69,6 +70,7 @@ MainAppWindow* MainWindowManager::createWindow()
 
 void MainWindowManager::deleteWindow()
 {
+    backgroundThrottle.reset();
     window.reset();
 }
 } // namespace x47263_ui

@@ -2,6 +2,7 @@
 
 #include "application/foundation/Singleton.h"
 #include "ui/style/DefaultLookAndFeel.h"
+#include "ui/window/BackgroundThrottle.h"
 #include "ui/window/MainAppWindow.h"
 
 namespace x47263_ui
@@ -26,6 +27,7 @@ public:
 
 private:
     std::unique_ptr<MainAppWindow> window;
+    std::unique_ptr<BackgroundThrottle> backgroundThrottle;
     DefaultLookAndFeel lookAndFeel;
 };
 } // namespace x47263_ui
