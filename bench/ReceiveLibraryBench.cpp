@@ -3,6 +3,8 @@
 // 64-frame periods). Prints, for replies paced at MIDI DIN speed, the elapsed time against
 // the time the exchanged bytes need on a 31250-baud wire; for unpaced replies, the elapsed
 // time; and for both, the processor time the librarian spent against the elapsed time.
+// Then a library write that reads every program back, at MIDI DIN speed, with and without
+// the reception of what the write replaces before it.
 
 #include "data/LibraryData.h"
 #include "midi/MidiCommunicationProcesses.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace
@@ -43,17 +46,18 @@ struct Measurement
     bool ok = false;
 };
 
-Measurement receiveLibrary (midi::MidiDeviceManager& manager)
+using ProcessMaker = std::function<std::unique_ptr<midi::MidiCommunicationProcess> (x47263_midi::Connection)>;
+
+Measurement measure (midi::MidiDeviceManager& manager, const ProcessMaker& make)
 {
     ByteCounter counter;
     manager.getPort()->addListener (&counter);
-    x47263_data::LibraryData library;
-    x47263_midi::ReceiveLibraryProcess process (library, { manager.getPort(), manager.getFamilyCode() });
+    auto process = make ({ manager.getPort(), manager.getFamilyCode() });
 
     Measurement m;
     const auto cpuBefore = processorSeconds();
     const auto start = juce::Time::getHighResolutionTicks();
-    m.ok = process.run() == x47263_midi::MidiCommunicationNoError;
+    m.ok = process->run() == x47263_midi::MidiCommunicationNoError;
     m.elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
     m.processor = processorSeconds() - cpuBefore;
     manager.getPort()->removeListener (&counter);
@@ -72,13 +76,13 @@ std::unique_ptr<midi::MidiDeviceManager> connect()
 }
 
 /** The median run of several, by elapsed time. */
-Measurement median (midi::MidiDeviceManager& manager, int runs)
+Measurement median (midi::MidiDeviceManager& manager, int runs, const ProcessMaker& make)
 {
     std::vector<Measurement> all;
 
     for (int i = 0; i < runs; ++i)
     {
-        all.push_back (receiveLibrary (manager));
+        all.push_back (measure (manager, make));
 
         if (! all.back().ok)
             return all.back();
@@ -100,13 +104,38 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    x47263_data::LibraryData received;
+    const ProcessMaker receive = [&received] (x47263_midi::Connection c) { return std::make_unique<x47263_midi::ReceiveLibraryProcess> (received, c); };
+
+    x47263_data::LibraryData toWrite;
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        toWrite.getProgram (slot).getBinary().fill ((uint8_t) (slot + 1));
+
+    const auto write = [&toWrite] (bool backup) -> ProcessMaker
+    {
+        return [&toWrite, backup] (x47263_midi::Connection c)
+        {
+            auto process = std::make_unique<x47263_midi::WriteLibraryProcess> (toWrite, c);
+
+            if (backup)
+                process->setBackupKeeper ([] (const x47263_data::LibraryData&, const std::vector<int>&) {});
+
+            return process;
+        };
+    };
+
     struct Setting
     {
         const char* name;
         juce::StringArray options;
+        ProcessMaker make;
     };
 
-    for (const auto& setting : { Setting { "replies at MIDI DIN speed", { "--din-speed" } }, Setting { "unpaced replies", {} } })
+    for (const auto& setting : { Setting { "reception, replies at MIDI DIN speed", { "--din-speed" }, receive },
+                                 Setting { "reception, unpaced replies", {}, receive },
+                                 Setting { "write with read-back, replies at MIDI DIN speed", { "--din-speed" }, write (false) },
+                                 Setting { "write with read-back and backup, replies at MIDI DIN speed", { "--din-speed" }, write (true) } })
     {
         auto* emulator = server.startEmulator ("Zundra QX", setting.options);
         auto manager = emulator != nullptr ? connect() : nullptr;
@@ -117,11 +146,11 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        const auto m = median (*manager, runs);
+        const auto m = median (*manager, runs, setting.make);
 
         if (! m.ok)
         {
-            std::fprintf (stderr, "the reception failed\n");
+            std::fprintf (stderr, "%s failed\n", setting.name);
             return 1;
         }
 

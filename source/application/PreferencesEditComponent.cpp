@@ -39,7 +39,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     midiGroup.setText (localised ("PreferencesDialogGroupMidiPort"));
     otherGroup.setText (localised ("PreferencesDialogGroupOther"));
     midiGroup.setBounds (8, 8, 520, 136);
-    otherGroup.setBounds (8, 144, 520, 152);
+    otherGroup.setBounds (8, 144, 520, 200);
 
     manualPorts.setButtonText (localised ("PreferencesDialogMidiPortManualSetting"));
     manualPorts.setBounds (32, 32, 456, 24);
@@ -47,18 +47,22 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     autoReceive.setBounds (32, 168, 464, 24);
     warnBeforeWriting.setButtonText (localised ("PreferencesDialogWarningBeforeWriting"));
     warnBeforeWriting.setBounds (32, 192, 472, 24);
+    verifyAfterWriting.setButtonText (localised ("PreferencesDialogVerifyAfterWriting"));
+    verifyAfterWriting.setBounds (32, 216, 472, 24);
+    keepBackupBeforeWrite.setButtonText (localised ("PreferencesDialogKeepBackupBeforeWrite"));
+    keepBackupBeforeWrite.setBounds (32, 240, 472, 24);
     showPresetWindow.setButtonText (localised ("PreferencesDialogShowPresetWindow"));
-    showPresetWindow.setBounds (32, 256, 472, 24);
+    showPresetWindow.setBounds (32, 304, 472, 24);
 
     for (auto [label, key, bounds] : { std::tuple { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 64, 86, 24) },
                                        { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 96, 86, 24) },
-                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 224, 160, 24) } })
+                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 272, 160, 24) } })
     {
         label->setText (localised (key), juce::dontSendNotification);
         label->setBounds (bounds);
     }
 
-    heightValue.setBounds (416, 224, 32, 24);
+    heightValue.setBounds (416, 272, 32, 24);
 
     for (auto* label : { &inputLabel, &outputLabel, &heightLabel, &heightValue })
     {
@@ -72,19 +76,19 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     heightSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     heightSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     heightSlider.setRange (0.0, 4.0, 1.0);
-    heightSlider.setBounds (216, 224, 184, 24);
+    heightSlider.setBounds (216, 272, 184, 24);
 
     cancelButton.setButtonText (localised ("CommonCancel"));
     okButton.setButtonText (localised ("CommonOK"));
-    cancelButton.setBounds (328, 310, 94, 24);
-    okButton.setBounds (432, 310, 94, 24);
+    cancelButton.setBounds (328, 358, 94, 24);
+    okButton.setBounds (432, 358, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
                                    | juce::Button::ConnectedOnBottom);
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &manualPorts, &inputLabel, &inputBox, &outputLabel,
-                                                              &outputBox, &autoReceive, &warnBeforeWriting, &heightLabel, &heightSlider,
+                                                              &outputBox, &autoReceive, &warnBeforeWriting, &verifyAfterWriting, &keepBackupBeforeWrite, &heightLabel, &heightSlider,
                                                               &heightValue, &showPresetWindow, &cancelButton, &okButton })
     {
         c->setLookAndFeel (&lookAndFeel);
@@ -98,6 +102,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     outputBox.setEnabled (manual);
     autoReceive.setToggleState (preferences().getBool ("AutoReceive", true), juce::dontSendNotification);
     warnBeforeWriting.setToggleState (preferences().getBool ("WarnBeforeWriting", true), juce::dontSendNotification);
+    verifyAfterWriting.setToggleState (preferences().getBool ("VerifyAfterWriting", true), juce::dontSendNotification);
+    keepBackupBeforeWrite.setToggleState (preferences().getBool ("KeepBackupBeforeWrite", true), juce::dontSendNotification);
     showPresetWindow.setToggleState (preferences().getBool ("ShowPresetWindow", false), juce::dontSendNotification);
 
     heightAtOpening = preferences().getInt ("ProgramListHeight", 25);
@@ -151,6 +157,8 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         auto& prefs = preferences();
         prefs.setBool ("WarnBeforeWriting", warnBeforeWriting.getToggleState());
         prefs.setBool ("AutoReceive", autoReceive.getToggleState());
+        prefs.setBool ("VerifyAfterWriting", verifyAfterWriting.getToggleState());
+        prefs.setBool ("KeepBackupBeforeWrite", keepBackupBeforeWrite.getToggleState());
         prefs.setBool ("MidiPortAutoScan", ! manualPorts.getToggleState());
         prefs.setString ("MidiInPort", inputNames[inputBox.getSelectedItemIndex()]);
         prefs.setString ("MidiOutPort", outputNames[outputBox.getSelectedItemIndex()]);

@@ -14,6 +14,7 @@ class Librarian:
         self.executable = executable
         self.home = pathlib.Path(home or tempfile.mkdtemp(prefix="zundra-app-home-"))
         self.environment = dict(os.environ, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
+                                XDG_DATA_HOME=str(self.home / ".local" / "share"),
                                 XDG_RUNTIME_DIR=str(self.runtime_dir()))
         self.environment.update(env or {})
         self.args = list(args)

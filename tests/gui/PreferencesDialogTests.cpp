@@ -62,7 +62,7 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 347) << "taller by the preset window's check box";
+    EXPECT_EQ (dialog->getHeight(), 395) << "taller by the preset window's check box and the two write check boxes";
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());
     EXPECT_EQ (dialog->inputBox.getNumItems(), 2);
