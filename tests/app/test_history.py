@@ -72,8 +72,8 @@ class History(unittest.TestCase):
         s.desktop.click(self.window, *HISTORY_TAB)
         s.screenshot("history")
         s.desktop.click(self.window, HISTORY_ROW_X, history_row_y(0), button=3)
-        # The menu has the keyboard while it is open: its second item.
-        xdotool("key", "--delay", 60, "Down", "Down", "Return")
+        # The menu opens under the pointer, its first item highlighted; the keys take it to the second.
+        xdotool("key", "--delay", 60, "Down", "Return")
         compare = s.desktop.wait_for_window("Compare with Current", exact=False)
         s.screenshot("compare")
 
