@@ -1,8 +1,11 @@
 // The history folder with 10,000 snapshots: listing it from the file names, newest first, and
 // reading one snapshot with the one before it (what a row's "programs that differ" costs when
 // it is filled in). The snapshots are hard links to one real snapshot under 10,000 names.
+// Then the end of a reception: what handing a snapshot to the writer costs the caller, and the
+// time until the snapshot is on disk (compared against the newest one first).
 
 #include "file/SnapshotHistory.h"
+#include "file/SnapshotWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -69,8 +72,29 @@ void countOneRowsDifferences (benchmark::State& state)
         benchmark::DoNotOptimize (file::SnapshotHistory::differingSlots (newer, older).size());
     }
 }
+void keepASnapshotUntilItIsOnDisk (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zundra-keep-bench", "");
+    file::SnapshotWriter writer (file::SnapshotHistory (folder), [] (const juce::File&) {});
+    x47263_data::LibraryData library;
+    double handOver = 0;
+    uint8_t value = 0;
+
+    for (auto _ : state)
+    {
+        library.getProgram (0).getBinary()[0] = ++value; // a new state each time, so each is written
+        const auto start = juce::Time::getHighResolutionTicks();
+        writer.keep (library, {}, file::SnapshotKind::received);
+        handOver += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        writer.waitUntilIdle (10000);
+    }
+
+    state.counters["handOverMicroseconds"] = benchmark::Counter (handOver * 1e6 / (double) state.iterations());
+    folder.deleteRecursively();
+}
 } // namespace
 
+BENCHMARK (keepASnapshotUntilItIsOnDisk)->Unit (benchmark::kMillisecond)->Iterations (50);
 BENCHMARK (listTenThousandSnapshots)->Unit (benchmark::kMillisecond);
 BENCHMARK (countOneRowsDifferences)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
