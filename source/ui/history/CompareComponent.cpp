@@ -252,16 +252,6 @@ void CompareWindow::closeButtonPressed()
     }
 }
 
-CompareComponent* CompareWindow::findOpen (const juce::File& file)
-{
-    for (auto& window : openWindows())
-        if (window->getName().isNotEmpty())
-            if (auto* content = dynamic_cast<CompareComponent*> (window->getContentComponent()); content != nullptr && window->getProperties()["file"] == file.getFullPathName())
-                return content;
-
-    return nullptr;
-}
-
 void CompareWindow::showFor (const juce::File& file)
 {
     for (auto& window : openWindows())

@@ -77,8 +77,5 @@ public:
     /** Opens (or brings to the front) the window for a library file; shows the read error when
         it does not read. Message thread. */
     static void showFor (const juce::File& file);
-
-    /** The open windows' contents, for tests. */
-    static CompareComponent* findOpen (const juce::File& file);
 };
 } // namespace ui
