@@ -83,6 +83,27 @@ int runSend (const juce::StringArray& givenArguments, std::ostream& out, std::os
     if (kept.isNotEmpty())
         out << kept << std::endl;
 
+    // Each slot's end, so a script sees what reached the instrument whatever the result.
+    if (write != nullptr)
+    {
+        using Outcome = x47263_midi::WriteSelectedProgramProcess::SlotOutcome;
+        const std::pair<Outcome, const char*> kinds[] { { Outcome::verified, "written and verified" }, { Outcome::written, "written" },
+                                                        { Outcome::failed, "failed" }, { Outcome::notReached, "not reached" } };
+        const auto listed = options.hasSlots ? slots : std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+
+        for (const auto& [kind, label] : kinds)
+        {
+            juce::StringArray names;
+
+            for (auto slot : listed)
+                if (write->getSlotOutcome (slot) == kind)
+                    names.add (x47263_data::LibraryData::getSlotName (slot));
+
+            if (! names.isEmpty())
+                out << label << ": " << names.joinIntoString (" ") << std::endl;
+        }
+    }
+
     if (result != x47263_midi::MidiCommunicationNoError)
         return exitCommunication + result;
 

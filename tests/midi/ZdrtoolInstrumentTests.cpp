@@ -315,6 +315,7 @@ TEST_F (ZdrtoolWithInstrument, WritesKeepWhatTheyReplaceAndReadBackEveryProgram)
     const auto checked = zdrtool (onInstrumentPorts ({ "send", second.getFullPathName() }));
     EXPECT_EQ (checked.exitCode, 110) << checked.output;
     EXPECT_TRUE (checked.output.contains ("A5 did not read back as written.")) << checked.output;
+    EXPECT_TRUE (checked.output.contains ("written and verified: A1 A2 A3 A4 A6 A7 B1 B2 B3 B4 B5 B6 B7\nfailed: A5\n")) << checked.output;
 
     const auto stateAfter = loadState();
 
