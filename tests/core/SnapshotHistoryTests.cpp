@@ -1,6 +1,7 @@
 #include "file/FileErrors.h"
 #include "file/SnapshotHistory.h"
 #include "file/SnapshotWriter.h"
+#include "file/platform/DesktopTrash.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +139,38 @@ TEST (SnapshotWriter, WritesOnItsThreadAndWarnsOncePerRun)
 
     ASSERT_TRUE (writer.waitUntilIdle (5000));
     EXPECT_EQ (warnings.load(), 1);
+}
+
+TEST (DesktopTrash, ASnapshotMovesToTheTrashWithTheInfoThatPutsItBack)
+{
+    testing_support::TemporaryFolder folder;
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    setenv ("XDG_DATA_HOME", (folder / "data").getFullPathName().toRawUTF8(), 1);
+
+    const SnapshotHistory history ((folder / "data").getChildFile ("history"));
+    juce::File snapshot;
+    ASSERT_EQ (history.add (libraryFilledWith (1), {}, file::SnapshotKind::received, noon, &snapshot), SnapshotHistory::Outcome::written);
+
+    // Twice the same name: the second gets a name of its own in the trash.
+    for (const auto* expectedName : { "2026-12-16 12-00-00 received.zdrlib", "2026-12-16 12-00-00 received 2.zdrlib" })
+    {
+        if (! snapshot.existsAsFile())
+        {
+            ASSERT_EQ (history.add (libraryFilledWith (1), {}, file::SnapshotKind::received, noon), SnapshotHistory::Outcome::written);
+        }
+
+        ASSERT_TRUE (file::DesktopTrash::moveToTrash (snapshot));
+        EXPECT_FALSE (snapshot.exists());
+
+        const auto trash = file::DesktopTrash::getTrashFolder();
+        EXPECT_TRUE (trash.getChildFile ("files").getChildFile (expectedName).existsAsFile()) << expectedName;
+        const auto info = trash.getChildFile ("info").getChildFile (juce::String (expectedName) + ".trashinfo").loadFileAsString();
+        EXPECT_TRUE (info.startsWith ("[Trash Info]\nPath=" + folder.folder.getFullPathName() + "/data/history/2026-12-16%2012-00-00%20received.zdrlib\nDeletionDate="))
+            << info;
+    }
+
+    if (previous.isEmpty())
+        unsetenv ("XDG_DATA_HOME");
+    else
+        setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
 }
