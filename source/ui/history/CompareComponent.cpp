@@ -7,6 +7,7 @@
 #include "file/FileErrors.h"
 #include "file/SnapshotHistory.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/style/FontLibrary.h"
 
 namespace ui
@@ -229,7 +230,7 @@ void CompareComponent::dataChanged()
 
 //==============================================================================
 CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::File& file)
-    : juce::DocumentWindow (localised ("CompareWindowTitle").replace ("%s", file.getFileNameWithoutExtension()), juce::Colour (0xff0a0a0a),
+    : juce::DocumentWindow (localised ("CompareWindowTitle").replace ("%s", describeSnapshotFile (file)), juce::Colour (0xff0a0a0a),
                             juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (true);

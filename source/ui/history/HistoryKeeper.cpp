@@ -5,6 +5,28 @@
 
 namespace ui
 {
+juce::String snapshotKindText (const juce::String& kind)
+{
+    if (kind == file::SnapshotKind::received)
+        return localised ("HistoryKindReceived");
+
+    if (kind == file::SnapshotKind::beforeWrite)
+        return localised ("HistoryKindBeforeWrite");
+
+    return kind;
+}
+
+juce::String describeSnapshotFile (const juce::File& file)
+{
+    juce::Time when;
+    juce::String kind;
+
+    if (! file::SnapshotHistory::parseFileName (file.getFileName(), when, kind))
+        return file.getFileNameWithoutExtension();
+
+    return when.formatted ("%Y-%m-%d %H:%M:%S ") + snapshotKindText (kind);
+}
+
 HistoryKeeper::HistoryKeeper()
 {
     juce::WeakReference<HistoryKeeper> self (this);

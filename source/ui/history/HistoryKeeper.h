@@ -6,6 +6,12 @@
 
 namespace ui
 {
+/** A snapshot's kind in the user's language ("received", "before write"); another text as it is. */
+juce::String snapshotKindText (const juce::String& kind);
+
+/** "2026-12-16 10:42:07 received" for a snapshot's file, the file's name for any other file. */
+juce::String describeSnapshotFile (const juce::File& file);
+
 class HistoryListener
 {
 public:

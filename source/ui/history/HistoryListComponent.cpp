@@ -13,17 +13,6 @@ namespace
 {
 constexpr int unknownCount = -1, damagedCount = -2;
 
-juce::String kindText (const juce::String& kind)
-{
-    if (kind == file::SnapshotKind::received)
-        return localised ("HistoryKindReceived");
-
-    if (kind == file::SnapshotKind::beforeWrite)
-        return localised ("HistoryKindBeforeWrite");
-
-    return kind;
-}
-
 /** How many programs of a snapshot differ from the readable one before it; reads at most a few files. */
 int countDifferences (const std::vector<file::SnapshotEntry>& entries, size_t row)
 {
@@ -154,7 +143,7 @@ void HistoryListComponent::paintListBoxItem (int row, juce::Graphics& g, int wid
 
     const auto countText = count == damagedCount ? localised ("HistoryDamaged") : count >= 0 ? juce::String (count) : juce::String();
     g.drawText (countText, area.removeFromRight (44), juce::Justification::centredRight, true);
-    g.drawText (kindText (entry.kind), area.reduced (4, 0), juce::Justification::centredLeft, true);
+    g.drawText (snapshotKindText (entry.kind), area.reduced (4, 0), juce::Justification::centredLeft, true);
 }
 
 juce::String HistoryListComponent::getTooltipForRow (int row)
