@@ -57,6 +57,7 @@ struct Options
     bool wrongProgram = false;    // program n+1 sent when n is requested
     int powerOnAfterMs = 0;       // ports present, but deaf until then
     std::vector<int> lostReplies; // these replies (counted from 1) are never sent
+    int corruptProgram = -1;      // acknowledged, but stored with one byte changed
 };
 
 void usage()
@@ -84,7 +85,8 @@ void usage()
                "  --cut-dump           send an unfinished dump (no end byte) before every reply\n"
                "  --wrong-program      answer a request for program n with program n+1\n"
                "  --power-on-after MS  ignore everything for MS milliseconds after start\n"
-               "  --lose-reply N       never send the N-th reply (counted from 1; may repeat)");
+               "  --lose-reply N       never send the N-th reply (counted from 1; may repeat)\n"
+               "  --corrupt-program N  store program N with one byte changed when it is written (still acknowledged)");
 }
 
 bool parseOptions (int argc, char** argv, Options& o)
@@ -121,6 +123,7 @@ bool parseOptions (int argc, char** argv, Options& o)
         else if (arg == "--cut-dump") o.cutDump = true;
         else if (arg == "--wrong-program") o.wrongProgram = true;
         else if (arg == "--power-on-after") { if (! number (o.powerOnAfterMs)) return false; }
+        else if (arg == "--corrupt-program") { if (! number (o.corruptProgram)) return false; }
         else if (arg == "--lose-reply") { int n = 0; if (! number (n)) return false; o.lostReplies.push_back (n); }
         else return false;
     }
@@ -515,6 +518,8 @@ private:
                 if (m.size() < 102 || programNumber == options.nakProgram || programNumber >= 14)
                     return reply (status (0x24));
                 instrument.programs[(size_t) programNumber] = toArray<80> (unpack (m.data() + 9, m.size() - 9, 80));
+                if (programNumber == options.corruptProgram)
+                    instrument.programs[(size_t) programNumber][40] ^= 0x01;
                 instrument.save (options.stateFile);
                 return reply (status (0x23));
 

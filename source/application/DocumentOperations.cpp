@@ -78,6 +78,35 @@ int openLibraryFile (const juce::File& file)
     return file::ReadErrorNoError;
 }
 
+int openLibraryFileAsCopy (const juce::File& file)
+{
+    x47263_data::LibraryData library;
+
+    if (const auto result = x47263_file::LibraryFileReader (&library).read (file); result != file::ReadErrorNoError)
+        return result;
+
+    auto* undoManager = application::ApplicationUndoManager::getInstance();
+    undoManager->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
+    undoManager->perform (new x47263_action::SetLibraryDataAction (library));
+
+    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+
+    // Untitled and modified: Save asks for a new name, so the original is never written.
+    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
+    application::DataEditStatus::getInstance()->setModified (true);
+    return file::ReadErrorNoError;
+}
+
+void openLibraryFileAsCopyChecked (const juce::File& file)
+{
+    if (confirmDiscardChanges() != 0)
+        return;
+
+    if (const auto result = openLibraryFileAsCopy (file); result != file::ReadErrorNoError)
+        showReadError (result);
+}
+
 int saveLibraryFile (const juce::File& file)
 {
     if (const auto result = x47263_file::LibraryFileWriter (&dataCenter().getLibrary()).write (file); result != file::WriteErrorNoError)

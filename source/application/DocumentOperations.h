@@ -24,6 +24,11 @@ int openLibraryFile (const juce::File& file);
     stay as they were. */
 int saveLibraryFile (const juce::File& file);
 
+/** Opens a library file as an untitled, modified copy (a snapshot of the history), so that no
+    save ever writes to it. A ReadError value. */
+int openLibraryFileAsCopy (const juce::File& file);
+void openLibraryFileAsCopyChecked (const juce::File& file);
+
 /** Saves to the remembered file, or asks for one when there is none. True when saved. */
 bool saveLibrary();
 

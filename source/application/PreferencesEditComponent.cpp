@@ -39,7 +39,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     midiGroup.setText (localised ("PreferencesDialogGroupMidiPort"));
     otherGroup.setText (localised ("PreferencesDialogGroupOther"));
     midiGroup.setBounds (8, 8, 520, 168);
-    otherGroup.setBounds (8, 176, 520, 152);
+    otherGroup.setBounds (8, 176, 520, 200);
 
     manualPorts.setButtonText (localised ("PreferencesDialogMidiPortManualSetting"));
     manualPorts.setBounds (32, 64, 456, 24);
@@ -47,19 +47,23 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     autoReceive.setBounds (32, 200, 464, 24);
     warnBeforeWriting.setButtonText (localised ("PreferencesDialogWarningBeforeWriting"));
     warnBeforeWriting.setBounds (32, 224, 472, 24);
+    verifyAfterWriting.setButtonText (localised ("PreferencesDialogVerifyAfterWriting"));
+    verifyAfterWriting.setBounds (32, 248, 472, 24);
+    keepBackupBeforeWrite.setButtonText (localised ("PreferencesDialogKeepBackupBeforeWrite"));
+    keepBackupBeforeWrite.setBounds (32, 272, 472, 24);
     showPresetWindow.setButtonText (localised ("PreferencesDialogShowPresetWindow"));
-    showPresetWindow.setBounds (32, 288, 472, 24);
+    showPresetWindow.setBounds (32, 336, 472, 24);
 
     for (auto [label, key, bounds] : { std::tuple { &systemLabel, "PreferencesDialogMidiSystem", juce::Rectangle<int> (32, 32, 160, 24) },
                                        { &inputLabel, "PreferencesDialogMidiInPort", juce::Rectangle<int> (32, 96, 86, 24) },
                                        { &outputLabel, "PreferencesDialogMidiOutPort", juce::Rectangle<int> (32, 128, 86, 24) },
-                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 256, 160, 24) } })
+                                       { &heightLabel, "PreferencesDialogFontSize", juce::Rectangle<int> (48, 304, 160, 24) } })
     {
         label->setText (localised (key), juce::dontSendNotification);
         label->setBounds (bounds);
     }
 
-    heightValue.setBounds (416, 256, 32, 24);
+    heightValue.setBounds (416, 304, 32, 24);
 
     for (auto* label : { &systemLabel, &inputLabel, &outputLabel, &heightLabel, &heightValue })
     {
@@ -77,19 +81,19 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     heightSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     heightSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     heightSlider.setRange (0.0, 4.0, 1.0);
-    heightSlider.setBounds (216, 256, 184, 24);
+    heightSlider.setBounds (216, 304, 184, 24);
 
     cancelButton.setButtonText (localised ("CommonCancel"));
     okButton.setButtonText (localised ("CommonOK"));
-    cancelButton.setBounds (328, 342, 94, 24);
-    okButton.setBounds (432, 342, 94, 24);
+    cancelButton.setBounds (328, 390, 94, 24);
+    okButton.setBounds (432, 390, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
                                    | juce::Button::ConnectedOnBottom);
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &systemLabel, &systemBox, &manualPorts, &inputLabel, &inputBox, &outputLabel,
-                                                              &outputBox, &autoReceive, &warnBeforeWriting, &heightLabel, &heightSlider,
+                                                              &outputBox, &autoReceive, &warnBeforeWriting, &verifyAfterWriting, &keepBackupBeforeWrite, &heightLabel, &heightSlider,
                                                               &heightValue, &showPresetWindow, &cancelButton, &okButton })
     {
         c->setLookAndFeel (&lookAndFeel);
@@ -104,6 +108,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     outputBox.setEnabled (manual);
     autoReceive.setToggleState (preferences().getBool ("AutoReceive", true), juce::dontSendNotification);
     warnBeforeWriting.setToggleState (preferences().getBool ("WarnBeforeWriting", true), juce::dontSendNotification);
+    verifyAfterWriting.setToggleState (preferences().getBool ("VerifyAfterWriting", true), juce::dontSendNotification);
+    keepBackupBeforeWrite.setToggleState (preferences().getBool ("KeepBackupBeforeWrite", true), juce::dontSendNotification);
     showPresetWindow.setToggleState (preferences().getBool ("ShowPresetWindow", false), juce::dontSendNotification);
 
     heightAtOpening = preferences().getInt ("ProgramListHeight", 25);
@@ -157,6 +163,8 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         auto& prefs = preferences();
         prefs.setBool ("WarnBeforeWriting", warnBeforeWriting.getToggleState());
         prefs.setBool ("AutoReceive", autoReceive.getToggleState());
+        prefs.setBool ("VerifyAfterWriting", verifyAfterWriting.getToggleState());
+        prefs.setBool ("KeepBackupBeforeWrite", keepBackupBeforeWrite.getToggleState());
         prefs.setBool ("MidiPortAutoScan", ! manualPorts.getToggleState());
         const auto system = (midi::MidiSystem) juce::jlimit (0, 2, systemBox.getSelectedItemIndex());
 

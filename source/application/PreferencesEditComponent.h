@@ -22,7 +22,7 @@ public:
 
     /** Taller than the port and list settings alone need: the Misc. group also holds the
         preset window's check box. */
-    static constexpr int dialogWidth = 540, dialogHeight = 379;
+    static constexpr int dialogWidth = 540, dialogHeight = 427;
 
     /** The five row heights the slider offers, and where a stored height falls among them. */
     static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
@@ -32,7 +32,7 @@ public:
         another dialog was open. */
     static bool showDialog();
 
-    juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting, showPresetWindow;
+    juce::ToggleButton manualPorts, autoReceive, warnBeforeWriting, verifyAfterWriting, keepBackupBeforeWrite, showPresetWindow;
     juce::ComboBox systemBox, inputBox, outputBox;
     juce::Slider heightSlider;
     juce::Label heightValue;

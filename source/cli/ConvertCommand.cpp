@@ -1,6 +1,7 @@
 #include "application/CTRVResource.h"
 #include "cli/ArchiveFile.h"
 #include "cli/InstrumentSession.h"
+#include "cli/ProgramSources.h"
 #include "cli/Subcommand.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
@@ -11,103 +12,6 @@ namespace zdrtool
 {
 namespace
 {
-enum class Format
-{
-    unknown,
-    library,
-    program,
-    sysEx
-};
-
-Format formatOf (const juce::File& file)
-{
-    const auto extension = file.getFileExtension().toLowerCase();
-
-    if (extension == x47263_file::libraryFileExtension)
-        return Format::library;
-
-    if (extension == x47263_file::programFileExtension)
-        return Format::program;
-
-    return extension == x47263_file::sysExFileExtension ? Format::sysEx : Format::unknown;
-}
-
-/** What was read: one program without a slot, or programs in library slots. */
-struct Programs
-{
-    bool single = false;
-    x47263_data::ProgramData program;
-    x47263_data::LibraryData library;
-    std::vector<int> slots;
-    juce::String notes; ///< what was left out, for the summary line
-};
-
-juce::String englishText (const juce::String& key) { return CTRVResource ("en").getText (key); }
-
-std::vector<int> allSlots()
-{
-    std::vector<int> slots (x47263_data::numLibrarySlots);
-    std::iota (slots.begin(), slots.end(), 0);
-    return slots;
-}
-
-int readSysEx (const juce::File& file, const std::vector<int>& slots, Programs& result, std::ostream& err)
-{
-    x47263_file::SysExFileReader reader;
-
-    if (const auto read = reader.read (file); read != x47263_file::SysExFileReader::Result::ok)
-    {
-        err << file.getFullPathName() << ": " << englishText (x47263_file::SysExFileReader::getMessageKey (read)) << std::endl;
-        return x47263_file::SysExFileReader::getReadErrorCode (read);
-    }
-
-    const auto placement = x47263_file::placeSysExDumps (reader.getDumps(), slots);
-
-    if (placement.programs.empty())
-    {
-        err << file.getFullPathName() << ": " << englishText ("ReadErrorInvalidProgramNumber") << std::endl;
-        return file::ReadErrorInvalidProgramNumber;
-    }
-
-    for (const auto& [slot, program] : placement.programs)
-    {
-        result.library.getProgram (slot) = program;
-        result.slots.push_back (slot);
-    }
-
-    if (reader.getSkippedMessages() > 0)
-        result.notes << ", " << reader.getSkippedMessages() << " other SysEx message(s) skipped";
-
-    if (placement.unplaced > 0)
-        result.notes << ", " << placement.unplaced << " dump(s) without a library slot skipped";
-
-    return 0;
-}
-
-int readPrograms (const juce::File& file, Format format, const std::vector<int>& slots, Programs& result, std::ostream& err)
-{
-    if (format == Format::sysEx)
-        return readSysEx (file, slots, result, err);
-
-    ArchiveFile archive;
-
-    if (const auto code = readArchiveFile (file, archive, err); code != 0)
-        return code;
-
-    if (format == Format::program)
-    {
-        result.single = true;
-        result.program = archive.program;
-    }
-    else
-    {
-        result.library = archive.library;
-        result.slots = slots.empty() ? allSlots() : slots;
-    }
-
-    return 0;
-}
-
 int write (const juce::File& file, Format format, const Programs& programs, std::ostream& err)
 {
     int code = 0;

@@ -1,6 +1,8 @@
 #include "cli/InstrumentSession.h"
 #include "application/CTRVResource.h"
+#include "application/foundation/ApplicationFolders.h"
 #include "data/LibraryData.h"
+#include "file/SnapshotHistory.h"
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -155,6 +157,33 @@ bool parseSlotList (const juce::String& text, std::vector<int>& slots)
     }
 
     return ! slots.empty();
+}
+
+juce::String keepInHistory (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind, std::ostream& err)
+{
+    const file::SnapshotHistory history (application::ApplicationFolders::getHistoryFolder());
+    juce::File written;
+
+    switch (history.add (library, slots, kind, juce::Time::getCurrentTime(), &written))
+    {
+        case file::SnapshotHistory::Outcome::written: return "kept " + written.getFullPathName();
+        case file::SnapshotHistory::Outcome::unchanged: return {};
+        case file::SnapshotHistory::Outcome::failed: break;
+    }
+
+    err << "warning: " << localised ("HistoryWriteWarning").replace ("%s", history.getFolder().getFullPathName()) << std::endl;
+    return {};
+}
+
+bool takeFlag (juce::StringArray& arguments, const char* flag)
+{
+    const auto index = arguments.indexOf (flag);
+
+    if (index < 0)
+        return false;
+
+    arguments.removeString (flag);
+    return true;
 }
 
 InstrumentSession::InstrumentSession()

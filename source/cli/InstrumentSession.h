@@ -31,6 +31,14 @@ bool parseConnectionOptions (const juce::StringArray& arguments, const char* sub
 /** "A1,B3,..." as slot indexes in the given order; false for an unknown or repeated name. */
 bool parseSlotList (const juce::String& text, std::vector<int>& slots);
 
+/** Keeps a snapshot in the history folder (any thread). A failure is a warning on err: it never
+    changes the command's outcome. Returns the line to print on out, empty when nothing was
+    written (unchanged, or the warning). */
+juce::String keepInHistory (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind, std::ostream& err);
+
+/** Takes a flag (an option without a value) out of the arguments; true when it was there. */
+bool takeFlag (juce::StringArray& arguments, const char* flag);
+
 /** A message thread on the calling thread and a MIDI device manager on the system's MIDI
     service, for one command. */
 class InstrumentSession

@@ -29,7 +29,7 @@ void printHelp (std::ostream& out)
            "printing the error text on standard error; "
         << zdrtool::exitUsage << " for wrong usage. The commands that talk to the instrument exit with "
         << zdrtool::exitNoInstrument << " when no\ninstrument answered or its ports did not open, " << zdrtool::exitCommunication
-        << " plus the communication error code when an\nexchange failed (101 cancelled, 103 no answer, 106 data rejected, 109 connection lost, ...), "
+        << " plus the communication error code when an\nexchange failed (101 cancelled, 103 no answer, 106 data rejected, 109 connection lost,\n110 a written program did not read back as written, ...), "
         << zdrtool::exitCannotWrite << " when the received\nlibrary or a converted file could not be saved (no file is written then).\n";
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "cli/Subcommand.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
+#include "file/SnapshotHistory.h"
 #include <ostream>
 
 namespace zdrtool
@@ -53,6 +54,9 @@ int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostr
     if (const auto result = session.run (*process, out, err); result != x47263_midi::MidiCommunicationNoError)
         return exitCommunication + result;
 
+    // Only the slots that came from the instrument go into the history.
+    const auto kept = keepInHistory (received, options.hasSlots ? slots : std::vector<int> {}, file::SnapshotKind::received, err);
+
     if (const auto code = x47263_file::LibraryFileWriter (&received).write (target); code != file::WriteErrorNoError)
     {
         err << target.getFullPathName() << ": " << localised (file::getWriteErrorKey (code)) << std::endl;
@@ -60,6 +64,10 @@ int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostr
     }
 
     out << "wrote " << target.getFullPathName() << std::endl;
+
+    if (kept.isNotEmpty())
+        out << kept << std::endl;
+
     return 0;
 }
 } // namespace zdrtool

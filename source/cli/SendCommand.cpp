@@ -1,12 +1,16 @@
 #include "cli/ArchiveFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Subcommand.h"
+#include "file/SnapshotHistory.h"
 #include <ostream>
 
 namespace zdrtool
 {
-int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+int runSend (const juce::StringArray& givenArguments, std::ostream& out, std::ostream& err)
 {
+    auto arguments = givenArguments;
+    const bool verify = ! takeFlag (arguments, "--no-verify");
+    const bool backup = ! takeFlag (arguments, "--no-backup");
     ConnectionOptions options;
 
     if (! parseConnectionOptions (arguments, "send", options, err))
@@ -16,7 +20,7 @@ int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream
 
     if (options.positional.size() != 1 || (options.hasSlots && ! parseSlotList (options.slots, slots)))
     {
-        err << "usage: zdrtool send FILE [--slots A1,B3,...] [--in NAME --out NAME]" << std::endl;
+        err << "usage: zdrtool send FILE [--slots A1,B3,...] [--no-verify] [--no-backup] [--in NAME --out NAME]" << std::endl;
         return exitUsage;
     }
 
@@ -44,31 +48,66 @@ int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream
         return exitNoInstrument;
 
     std::unique_ptr<midi::MidiCommunicationProcess> process;
+    std::unique_ptr<x47263_midi::WriteSelectedProgramProcess> write;
     const auto connection = session.getConnection();
 
-    if (archive.kind == FileKind::program)
+    if (archive.kind == FileKind::program && slots.empty())
     {
-        if (slots.empty())
-            process = std::make_unique<x47263_midi::TransmitCurrentProgramProcess> (archive.program, connection);
-        else
-        {
-            archive.library.getProgram (slots.front()) = archive.program;
-            process = std::make_unique<x47263_midi::WriteSelectedProgramProcess> (slots, archive.library, connection);
-        }
-    }
-    else if (options.hasSlots)
-    {
-        process = std::make_unique<x47263_midi::WriteSelectedProgramProcess> (slots, archive.library, connection);
+        process = std::make_unique<x47263_midi::TransmitCurrentProgramProcess> (archive.program, connection);
     }
     else
     {
-        process = std::make_unique<x47263_midi::WriteLibraryProcess> (archive.library, connection);
+        if (archive.kind == FileKind::program)
+            archive.library.getProgram (slots.front()) = archive.program;
+
+        if (options.hasSlots)
+            write = std::make_unique<x47263_midi::WriteSelectedProgramProcess> (slots, archive.library, connection);
+        else
+            write = std::make_unique<x47263_midi::WriteLibraryProcess> (archive.library, connection);
     }
 
-    if (const auto result = session.run (*process, out, err); result != x47263_midi::MidiCommunicationNoError)
+    juce::String kept;
+
+    if (write != nullptr)
+    {
+        write->setVerification (verify);
+
+        if (backup)
+            write->setBackupKeeper ([&kept, &err] (const x47263_data::LibraryData& replaced, const std::vector<int>& replacedSlots)
+                                    { kept = keepInHistory (replaced, replacedSlots, file::SnapshotKind::beforeWrite, err); });
+    }
+
+    auto& running = write != nullptr ? *write : *process;
+    const auto result = session.run (running, out, err);
+
+    if (kept.isNotEmpty())
+        out << kept << std::endl;
+
+    // Each slot's end, so a script sees what reached the instrument whatever the result.
+    if (write != nullptr)
+    {
+        using Outcome = x47263_midi::WriteSelectedProgramProcess::SlotOutcome;
+        const std::pair<Outcome, const char*> kinds[] { { Outcome::verified, "written and verified" }, { Outcome::written, "written" },
+                                                        { Outcome::failed, "failed" }, { Outcome::notReached, "not reached" } };
+        const auto listed = options.hasSlots ? slots : std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
+
+        for (const auto& [kind, label] : kinds)
+        {
+            juce::StringArray names;
+
+            for (auto slot : listed)
+                if (write->getSlotOutcome (slot) == kind)
+                    names.add (x47263_data::LibraryData::getSlotName (slot));
+
+            if (! names.isEmpty())
+                out << label << ": " << names.joinIntoString (" ") << std::endl;
+        }
+    }
+
+    if (result != x47263_midi::MidiCommunicationNoError)
         return exitCommunication + result;
 
-    out << "sent " << source.getFullPathName() << std::endl;
+    out << "sent " << source.getFullPathName() << (write != nullptr && verify ? " (verified)" : "") << std::endl;
     return 0;
 }
 } // namespace zdrtool

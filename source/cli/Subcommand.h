@@ -28,5 +28,7 @@ int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream
 int runDoctor (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runHistory (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runDiff (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

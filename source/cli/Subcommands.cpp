@@ -13,9 +13,18 @@ const std::vector<Subcommand>& getSubcommands()
         { "scan", "", "run the device search and print the instrument's input and output", runScan },
         { "doctor", "", "check the connection: MIDI services, ports, where the instrument answered, round-trip times", runDoctor },
         { "receive", "OUT [--slots A1,B3,...] [--in NAME --out NAME]",
-          "receive the library (or the listed slots, into OUT if it exists) and save it as a library file", runReceive },
-        { "send", "FILE [--slots A1,B3,...] [--in NAME --out NAME]",
-          "write a library file (all slots and the global data, or the listed slots) or a program file (to one slot, or the edit buffer)", runSend },
+          "receive the library (or the listed slots, into OUT if it exists) and save it as a library file; the history keeps it too",
+          runReceive },
+        { "send", "FILE [--slots A1,B3,...] [--no-verify] [--no-backup] [--in NAME --out NAME]",
+          "write a library file (all slots and the global data, or the listed slots) or a program file (to one slot, or the edit buffer); "
+          "keeps what the slots held in the history first (unless --no-backup) and reads every written program back (unless --no-verify)",
+          runSend },
+        { "history", "", "list the kept snapshots of the instrument, newest first: date, kind, programs that differ from the one before, path",
+          runHistory },
+        { "diff", "A B [--json]",
+          "compare two library, program or SysEx (.syx) files slot by slot: names, the table's fields and the other bytes that differ; "
+          "exits 1 when they differ",
+          runDiff },
     };
     return subcommands;
 }

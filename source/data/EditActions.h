@@ -22,6 +22,7 @@ constexpr const char* dragInsert = "DragInsert";
 constexpr const char* dragCopy = "DragCopy";
 constexpr const char* dragCopyPreset = "DragCopyPreset";
 constexpr const char* importSysEx = "ImportSysEx";
+constexpr const char* restorePrograms = "RestorePrograms";
 } // namespace TransactionName
 
 class SetLibraryDataAction : public juce::UndoableAction

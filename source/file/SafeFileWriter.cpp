@@ -70,6 +70,42 @@ bool syncFolder (const juce::File& folder)
     ::close (fd);
     return synced;
 }
+
+/** The bytes in a new hidden file beside the target, with the given mode, flushed to disk. */
+struct TemporaryFile
+{
+    bool ok = false;
+    SafeFileWriter::Result failure = SafeFileWriter::Result::ok;
+    std::string path;
+};
+
+TemporaryFile writeTemporaryBeside (const juce::File& target, const void* data, size_t numBytes, mode_t mode)
+{
+    TemporaryFile temporary;
+    temporary.path = target.getParentDirectory().getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
+    const int fd = ::mkostemp (temporary.path.data(), O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        temporary.failure = SafeFileWriter::Result::cannotCreate;
+        return temporary;
+    }
+
+    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes)
+                         && ::fchmod (fd, mode) == 0
+                         && ::fsync (fd) == 0;
+    const bool closed = ::close (fd) == 0;
+
+    if (! (written && closed))
+    {
+        ::unlink (temporary.path.c_str());
+        temporary.failure = SafeFileWriter::Result::writeFailed;
+        return temporary;
+    }
+
+    temporary.ok = true;
+    return temporary;
+}
 } // namespace
 
 juce::File SafeFileWriter::resolveLinks (const juce::File& path)
@@ -103,23 +139,12 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& path, 
     if (! folder.isDirectory())
         return Result::cannotCreate;
 
-    auto pattern = folder.getChildFile ("." + target.getFileName() + ".tmp-XXXXXX").getFullPathName().toStdString();
-    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    const auto temporary = writeTemporaryBeside (target, data, numBytes, modeForNewFile (target));
 
-    // A folder that takes no new file cannot have an existing one replaced either.
-    if (fd < 0)
-        return target.existsAsFile() ? Result::cannotReplaceTarget : Result::cannotCreate;
+    if (! temporary.ok)
+        return temporary.failure == Result::cannotCreate && target.existsAsFile() ? Result::cannotReplaceTarget : temporary.failure;
 
-    const bool written = writeAll (fd, static_cast<const char*> (data), numBytes)
-                         && ::fchmod (fd, modeForNewFile (target)) == 0
-                         && ::fsync (fd) == 0;
-    const bool closed = ::close (fd) == 0;
-
-    if (! (written && closed))
-    {
-        ::unlink (pattern.c_str());
-        return Result::writeFailed;
-    }
+    const auto& pattern = temporary.path;
 
     if (::rename (pattern.c_str(), target.getFullPathName().toRawUTF8()) != 0)
     {
@@ -130,6 +155,28 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& path, 
     // The rename is only durable once the folder's entry is on disk too. The new content is
     // in place either way, so a folder that cannot be flushed does not fail the save.
     syncFolder (folder);
+    return Result::ok;
+}
+
+SafeFileWriter::Result SafeFileWriter::createWithData (const juce::File& target, const void* data, size_t numBytes, int mode)
+{
+    if (! target.getParentDirectory().isDirectory())
+        return Result::cannotCreate;
+
+    const auto temporary = writeTemporaryBeside (target, data, numBytes, (mode_t) mode);
+
+    if (! temporary.ok)
+        return temporary.failure;
+
+    // link() never replaces: a name taken meanwhile fails instead of being overwritten.
+    const bool linked = ::link (temporary.path.c_str(), target.getFullPathName().toRawUTF8()) == 0;
+    const auto linkError = errno;
+    ::unlink (temporary.path.c_str());
+
+    if (! linked)
+        return linkError == EEXIST ? Result::cannotReplaceTarget : Result::cannotCreate;
+
+    syncFolder (target.getParentDirectory());
     return Result::ok;
 }
 

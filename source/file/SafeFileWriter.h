@@ -24,6 +24,11 @@ public:
     };
 
     static Result replaceWithData (const juce::File& target, const void* data, size_t numBytes);
+    /** Creates the file with the bytes and the mode (for example 0444) in one step: it
+        appears complete or not at all, and an existing file of that name is never touched
+        (cannotReplaceTarget). */
+    static Result createWithData (const juce::File& target, const void* data, size_t numBytes, int mode);
+
     static Result replaceWithText (const juce::File& target, const juce::String& utf8Text);
 
     /** The file a write to this path lands in: symbolic links followed to their end (a link

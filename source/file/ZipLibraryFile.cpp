@@ -137,6 +137,14 @@ std::unique_ptr<juce::XmlElement> ZipLibraryFileWriter::createManifest() const
         element->createNewChildElement ("ProgramBinary")->addTextElement (program.getName() + ".prog_bin");
     }
 
+    if (libraryInformation.size() > 0)
+    {
+        auto* information = root->createNewChildElement (libraryInformationElementName);
+
+        for (int i = 0; i < libraryInformation.size(); ++i)
+            information->setAttribute (libraryInformation.getAllKeys()[i], libraryInformation.getAllValues()[i]);
+    }
+
     return root;
 }
 
@@ -163,6 +171,7 @@ int ZipLibraryFileReader::readArchive()
 {
     programs.clear();
     presetInformation.clear();
+    libraryInformation.clear();
 
     if (zip.getNumEntries() == 0 || zip.uncompressAll().isNotEmpty())
         return file::ReadErrorFailedToUncompressZipFile;
@@ -182,6 +191,10 @@ int ZipLibraryFileReader::readArchive()
         return file::ReadErrorInvalidXmlDocument;
 
     product = productElement->getAllSubText();
+
+    if (auto* information = findChildIgnoringCase (*manifest, libraryInformationElementName))
+        for (int i = 0; i < information->getNumAttributes(); ++i)
+            libraryInformation.set (information->getAttributeName (i), information->getAttributeValue (i));
 
     if (! product.contains (productIdentifier))
         return file::ReadErrorDifferentTargetDevice;

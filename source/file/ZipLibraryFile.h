@@ -11,6 +11,10 @@ constexpr const char* productIdentifier = "zundra qx";
 constexpr const char* manifestEntryName = "FileInformation.xml";
 constexpr const char* presetInformationEntryName = "PresetInformation.xml";
 
+/** A manifest element of our own after "Contents": what a library file is beyond its programs
+    (a snapshot's kind and the slots it holds). Readers that do not know it skip it. */
+constexpr const char* libraryInformationElementName = "LibraryInformation";
+
 /** Builds a library archive: programs as pairs of entries, optional preset information
     documents, and the manifest that lists them. */
 class ZipLibraryFileWriter
@@ -29,6 +33,9 @@ public:
     void addProgram (const x47263_data::ProgramData& program);
     void addPresetInformation (const juce::String& entryName, const juce::MemoryBlock& document);
 
+    /** Attributes of the manifest's library information element; none means no element. */
+    void setLibraryInformation (const juce::StringPairArray& attributes) { libraryInformation = attributes; }
+
     /** The complete archive, manifest included. */
     bool buildArchive (juce::MemoryBlock& archive);
 
@@ -41,6 +48,7 @@ private:
     MemoryBasedZipBuilder builder;
     std::vector<FileInformation> programs;
     std::vector<FileInformation> presetInformation;
+    juce::StringPairArray libraryInformation;
 };
 
 /** Reads and checks a library archive, in the manifest's order. */
@@ -70,11 +78,15 @@ public:
     /** The manifest's product text. */
     const juce::String& getProduct() const noexcept { return product; }
 
+    /** The attributes of the manifest's library information element; empty when it has none. */
+    const juce::StringPairArray& getLibraryInformation() const noexcept { return libraryInformation; }
+
 private:
     MemoryBasedZipUncompressor zip;
     std::vector<ProgramFileInformation> programs;
     std::vector<PresetInformationFileInformation> presetInformation;
     juce::String product;
+    juce::StringPairArray libraryInformation;
 };
 
 /** The preset information document as the archive carries it. */

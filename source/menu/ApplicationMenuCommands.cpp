@@ -1,6 +1,7 @@
 #include "menu/ApplicationMenuCommands.h"
 #include "application/CTRVResource.h"
 #include "application/DocumentOperations.h"
+#include "application/PreferencesData.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/foundation/ApplicationFolders.h"
 #include "application/foundation/ApplicationUndoManager.h"
@@ -28,6 +29,7 @@
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/ConnectionCheckComponent.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/platform/MainLoopWake.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include <numeric>
@@ -312,6 +314,23 @@ bool runEditPaste()
     return slot >= 0 && x47263_data::pasteProgramFromClipboard (slot);
 }
 
+// A write keeps what it replaces and reads back what it wrote, as the preferences say.
+void runWrite (x47263_midi::WriteSelectedProgramProcess& process)
+{
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+    process.setVerification (preferences->getBool ("VerifyAfterWriting", true));
+
+    if (preferences->getBool ("KeepBackupBeforeWrite", true))
+    {
+        // Taken here: the keeper is made on the message thread, the process calls it on its own.
+        auto* keeper = ui::HistoryKeeper::getInstance();
+        process.setBackupKeeper ([keeper] (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)
+                                 { keeper->keep (replaced, slots, file::SnapshotKind::beforeWrite); });
+    }
+
+    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+}
+
 bool runMidiReceiveLibrary()
 {
     x47263_data::LibraryData received;
@@ -324,6 +343,7 @@ bool runMidiReceiveLibrary()
 
     if (result == 0)
     {
+        ui::HistoryKeeper::getInstance()->keep (received, {}, file::SnapshotKind::received);
         undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
         undoManager()->perform (new x47263_action::SetLibraryDataAction (received));
         announceDataChange();
@@ -339,7 +359,7 @@ bool runMidiWriteLibrary()
 
     x47263_midi::ScopedTransmissionSuspension busy;
     x47263_midi::WriteLibraryProcess process (library());
-    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    runWrite (process);
     return true;
 }
 
@@ -356,6 +376,7 @@ bool runMidiReceiveProgram()
 
     if (result == 0)
     {
+        ui::HistoryKeeper::getInstance()->keep (received, slots, file::SnapshotKind::received);
         undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveSelectedPrograms);
 
         for (auto slot : slots)
@@ -374,7 +395,7 @@ bool runMidiWriteProgram()
 
     x47263_midi::ScopedTransmissionSuspension busy;
     x47263_midi::WriteSelectedProgramProcess process (selection(), library());
-    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    runWrite (process);
     return true;
 }
 

@@ -11,9 +11,9 @@ struct ErrorKeys
     const char* detail;
 };
 
-const std::array<ErrorKeys, 10>& errorKeys()
+const std::array<ErrorKeys, 11>& errorKeys()
 {
-    static const std::array<ErrorKeys, 10> keys { {
+    static const std::array<ErrorKeys, 11> keys { {
         { textKey ("MidiCommunicationNoError"), textKey ("MidiCommunicationNoErrorDetail") },
         { textKey ("MidiCommunicationCanceled"), textKey ("MidiCommunicationCanceled") },
         { textKey ("MidiCommunicationErrorFailedToOpenDialog"), textKey ("MidiCommunicationErrorFailedToOpenDialogDetail") },
@@ -24,6 +24,7 @@ const std::array<ErrorKeys, 10>& errorKeys()
         { textKey ("MidiCommunicationErrorReceiveWriteError"), textKey ("MidiCommunicationErrorReceiveWriteErrorDetail") },
         { textKey ("MidiCommunicationErrorMessageBroken"), textKey ("MidiCommunicationErrorMessageBrokenDetail") },
         { textKey ("MidiCommunicationErrorPortLost"), textKey ("MidiCommunicationErrorPortLostDetail") },
+        { textKey ("MidiCommunicationErrorVerifyFailed"), textKey ("MidiCommunicationErrorVerifyFailedDetail") },
     } };
     return keys;
 }

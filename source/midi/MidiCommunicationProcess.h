@@ -48,7 +48,7 @@ public:
     /** The thread whose exit request cancels the process; not owned. */
     void setThread (juce::Thread* cancelSource) noexcept { thread = cancelSource; }
 
-    /** The localisation keys of a result code's status and detail texts; empty outside 0 to 9. */
+    /** The localisation keys of a result code's status and detail texts; empty outside 0 to 10. */
     static juce::String getStatusKey (int code);
     static juce::String getDetailKey (int code);
 

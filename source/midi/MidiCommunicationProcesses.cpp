@@ -30,7 +30,7 @@ Connection Connection::ofDeviceManager()
 }
 
 InstrumentCommunicationProcess::InstrumentCommunicationProcess (const char* title, const char* status, Connection c)
-    : connection (c), titleKey (title), statusKey (status)
+    : connection (c), statusKey (status), titleKey (title)
 {
 }
 
@@ -122,21 +122,115 @@ WriteSelectedProgramProcess::WriteSelectedProgramProcess (const char* title, con
 {
 }
 
+WriteSelectedProgramProcess::SlotOutcome WriteSelectedProgramProcess::getSlotOutcome (int slot) const noexcept
+{
+    return slot >= 0 && slot < (int) outcomes.size() ? outcomes[(size_t) slot] : SlotOutcome::notReached;
+}
+
+juce::String WriteSelectedProgramProcess::slotListForUser (const std::vector<int>& slots)
+{
+    juce::String text;
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        if (i > 0)
+            text << localised (i + 1 == slots.size() ? "CommonListLastSeparator" : "CommonListSeparator");
+
+        text << x47263_data::LibraryData::getSlotName (slots[i]);
+    }
+
+    return text;
+}
+
+void WriteSelectedProgramProcess::setStepProgress (size_t step)
+{
+    const auto steps = numbers.size() * (backupKeeper ? 2 : 1);
+    setProgress (steps > 0 ? (float) step / (float) steps : 0.0f);
+}
+
 MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
 {
+    if (const auto error = writePrograms (channel); error != MidiCommunicationNoError)
+        return error;
+
+    return reportVerification();
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
+{
+    outcomes.fill (SlotOutcome::notReached);
+    failedSlots.clear();
+
+    ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
+    receiver.setAbortFlag (connection.abort);
+    const auto count = numbers.size();
+    size_t step = 0;
+
+    if (backupKeeper)
+    {
+        setStatusMessage (localised ("CommunicationProcessBackupBeforeWrite"));
+        x47263_data::LibraryData replaced;
+
+        for (size_t i = 0; i < count && ! isCancelled(); ++i)
+        {
+            if (const auto error = receiver.execute (numbers[i]); error != MidiCommunicationNoError)
+                return report (error);
+
+            storeReceivedProgram (replaced, numbers[i], receiver.getProgramData());
+            setStepProgress (step++);
+        }
+
+        if (isCancelled())
+            return reportCancellation();
+
+        backupKeeper (replaced, numbers);
+        setStatusMessage (localised (statusKey));
+    }
+
     ProgramDataTransmitter transmitter (channel, connection.port, connection.familyCode);
     transmitter.setAbortFlag (connection.abort);
-    const auto count = numbers.size();
 
     for (size_t i = 0; i < count && ! isCancelled(); ++i)
     {
-        if (const auto error = transmitter.execute (numbers[i], library.getProgram (numbers[i]).getBinary()); error != MidiCommunicationNoError)
-            return report (error);
+        const auto slot = numbers[i];
+        const auto& sent = library.getProgram (slot).getBinary();
 
-        setProgress ((float) i / (float) count);
+        if (const auto error = transmitter.execute (slot, sent); error != MidiCommunicationNoError)
+        {
+            outcomes[(size_t) slot] = SlotOutcome::failed;
+            return report (error);
+        }
+
+        outcomes[(size_t) slot] = SlotOutcome::written;
+
+        if (verify)
+        {
+            // The whole record is compared: it is opaque to us, and the instrument is not
+            // known to change any byte of it on its own.
+            if (const auto error = receiver.execute (slot); error != MidiCommunicationNoError)
+                return report (error);
+
+            const bool same = receiver.getProgramData() == sent;
+            outcomes[(size_t) slot] = same ? SlotOutcome::verified : SlotOutcome::failed;
+
+            if (! same)
+                failedSlots.push_back (slot);
+        }
+
+        setStepProgress (step++);
     }
 
     return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::reportVerification()
+{
+    if (failedSlots.empty())
+        return MidiCommunicationNoError;
+
+    report (MidiCommunicationErrorVerifyFailed);
+    setDetailMessage (localised ("MidiCommunicationErrorVerifyFailedDetail").replace ("%s", slotListForUser (failedSlots)));
+    return MidiCommunicationErrorVerifyFailed;
 }
 
 WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c)
@@ -147,7 +241,7 @@ WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& librar
 
 MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
 {
-    if (const auto error = WriteSelectedProgramProcess::runSteps (channel); error != MidiCommunicationNoError)
+    if (const auto error = writePrograms (channel); error != MidiCommunicationNoError)
         return error;
 
     // The instrument's global data goes back unchanged, as the last step of every library write.
@@ -170,6 +264,6 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
     if (const auto error = globalTransmitter.execute (global); error != MidiCommunicationNoError)
         return report (error);
 
-    return isCancelled() ? reportCancellation() : MidiCommunicationNoError;
+    return isCancelled() ? reportCancellation() : reportVerification();
 }
 } // namespace x47263_midi

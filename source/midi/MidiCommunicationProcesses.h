@@ -2,6 +2,7 @@
 
 #include "data/LibraryData.h"
 #include "midi/MidiCommunicationProcess.h"
+#include <functional>
 
 namespace x47263_midi
 {
@@ -33,10 +34,10 @@ protected:
     virtual MidiCommunicationError runSteps (int channel) = 0;
 
     Connection connection;
+    const char* const statusKey;
 
 private:
-    const char* titleKey;
-    const char* statusKey;
+    const char* const titleKey;
 };
 
 /** Fills the listed slots, in list order; the progress is the share of them received so far. */
@@ -75,12 +76,40 @@ private:
     const x47263_data::ProgramData program;
 };
 
-/** Writes the listed slots, in list order; progress i / count after each. */
+/** Writes the listed slots, in list order; progress i / count after each. Before the first
+    write it may receive the slots it is about to replace and hand them over (a backup), and
+    after each acknowledged program it may ask for it back and compare the whole record. */
 class WriteSelectedProgramProcess : public InstrumentCommunicationProcess
 {
 public:
     WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite,
                                  Connection c = Connection::ofDeviceManager());
+
+    enum class SlotOutcome
+    {
+        notReached,
+        written,  ///< acknowledged, not read back
+        verified, ///< acknowledged and read back as sent
+        failed    ///< refused, or read back differently
+    };
+
+    /** On by default. */
+    void setVerification (bool shouldVerify) noexcept { verify = shouldVerify; }
+
+    /** Receives the listed slots before writing and passes them, on the worker thread, to the
+        keeper (which must copy what it keeps). A failed backup reception stops the write
+        before anything is written. None by default. */
+    using BackupKeeper = std::function<void (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)>;
+    void setBackupKeeper (BackupKeeper keeper) { backupKeeper = std::move (keeper); }
+
+    /** After run: each slot's outcome (slots not listed stay notReached). */
+    SlotOutcome getSlotOutcome (int slot) const noexcept;
+
+    /** After run: the slots whose programs did not read back as written, in write order. */
+    const std::vector<int>& getFailedSlots() const noexcept { return failedSlots; }
+
+    /** "A3", "A3 and B1", "A3, A5 and B1" in the user's language. */
+    static juce::String slotListForUser (const std::vector<int>& slots);
 
 protected:
     WriteSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
@@ -88,10 +117,24 @@ protected:
 
     MidiCommunicationError runSteps (int channel) override;
 
+    /** The backup, the writes and their read-back; a communication error ends it at once,
+        a program that reads back differently only marks its slot. */
+    MidiCommunicationError writePrograms (int channel);
+
+    /** MidiCommunicationErrorVerifyFailed with the failed slots named, or no error. */
+    MidiCommunicationError reportVerification();
+
+    /** Progress over the backup and the writes together. */
+    void setStepProgress (size_t step);
+
 private:
     std::vector<int> numbers;
     // A copy: what goes out is what was there when the transfer began.
     const x47263_data::LibraryData library;
+    bool verify = true;
+    BackupKeeper backupKeeper;
+    std::array<SlotOutcome, x47263_data::numLibrarySlots> outcomes {};
+    std::vector<int> failedSlots;
 };
 
 /** Writes all 14 slots, then reads the instrument's global data and sends it back

@@ -21,7 +21,8 @@ enum MidiCommunicationError : int32_t
     MidiCommunicationErrorReceiveNakOnWrite = 6,
     MidiCommunicationErrorReceiveWriteError = 7,
     MidiCommunicationErrorMessageBroken = 8,
-    MidiCommunicationErrorPortLost = 9 ///< the instrument's ports went away during the exchange
+    MidiCommunicationErrorPortLost = 9, ///< the instrument's ports went away during the exchange
+    MidiCommunicationErrorVerifyFailed = 10 ///< a written program did not read back as it was sent
 };
 
 using ProgramBytes = std::array<uint8_t, programDataSize>;

@@ -106,9 +106,9 @@ class Desktop:
         left, top, _, _ = self.geometry(window)
         xdotool("mousemove", "--sync", left + x, top + y)
 
-    def click(self, window, x, y, repeat=1):
+    def click(self, window, x, y, repeat=1, button=1):
         self.move(window, x, y)
-        xdotool("click", "--repeat", repeat, "--delay", 80, 1)
+        xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
     def drag(self, window, start, end, modifier=None, steps=12):
         """Presses the left button at start, moves in small steps to end and releases there."""

@@ -19,8 +19,8 @@ RECEIVE = (HEADER_WIDTH - 107 + 47, MENU_BAR_HEIGHT + 48 + 14)
 RECEIVE_ALL = (HEADER_WIDTH - 107 + 47, MENU_BAR_HEIGHT + 16 + 14)
 
 WRITE_WARNING_OK = (368 + 36, 72 + 12)
-PREFERENCES_SLIDER_RIGHT_END = (216 + 180, 224 + 12)
-PREFERENCES_OK = (432 + 47, 310 + 12)
+PREFERENCES_SLIDER_RIGHT_END = (216 + 180, 272 + 12)
+PREFERENCES_OK = (432 + 47, 358 + 12)
 
 EMU_NAMES = [f"EMU {'A' if s < 7 else 'B'}{s % 7 + 1}" for s in range(14)]
 
@@ -168,7 +168,8 @@ class EndToEnd(unittest.TestCase):
         # Clear A2 in the table, then RECEIVE brings back what the instrument holds.
         s.desktop.key(self.window, "ctrl+k")
         self.transfer(RECEIVE)
-        self.assertEqual(self.emulator.program_dump_requests(), list(range(14)) + [1])
+        # Each write first received what it replaced, then asked every written program back.
+        self.assertEqual(self.emulator.program_dump_requests(), list(range(14)) * 3 + [1, 1] + [1])
         self.assertEqual(self.save_and_read(received_title, received), expected_instrument)
 
         # Preferences: the row height slider to its largest step, then OK.

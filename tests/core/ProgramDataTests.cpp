@@ -1,6 +1,8 @@
 #include "data/LibraryData.h"
+#include "data/ProgramComparison.h"
 #include "data/ProgramData.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using x47263_data::ProgramData;
@@ -235,5 +237,46 @@ TEST (ProgramData, DeserializeSectionRules)
 
         if (c.check)
             c.check (program);
+    }
+}
+
+TEST (ProgramComparison, ChangesShowAsTheTablesFieldsOrAsTheBytesNoFieldShows)
+{
+    using x47263_data::ProgramComparison;
+    namespace F = x47263_data::ProgramField;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ProgramData&)> change;
+        std::vector<const char*> fields;
+        std::vector<int> bytes;
+    };
+
+    const Case cases[] {
+        { "nothing", [] (ProgramData&) {}, {}, {} },
+        { "a new name", [] (ProgramData& p) { p.setNameBytes ({ "Lead", 4 }); }, { "Name" }, {} },
+        { "a byte after the name's end", [] (ProgramData& p) { p.getBinary()[F::name + 15] = 'x'; }, {}, { F::name + 15 } },
+        { "the scale and a byte no column shows", [] (ProgramData& p) { p.getBinary()[F::scale] ^= 1; p.getBinary()[3] ^= 0x40; }, { "Scale" }, { 3 } },
+        { "the author text", [] (ProgramData& p) { p.getInformation().Programmer = "someone"; }, { "Author" }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProgramData before, after;
+        before.setNameBytes ({ "Pad", 3 });
+        after = before;
+        c.change (after);
+
+        const auto comparison = ProgramComparison::of (before, after);
+        std::vector<const char*> differing;
+
+        for (const auto& field : comparison.fields)
+            if (field.differs())
+                differing.push_back (field.name);
+
+        EXPECT_EQ (std::vector<std::string> (differing.begin(), differing.end()), std::vector<std::string> (c.fields.begin(), c.fields.end())) << c.name;
+        EXPECT_EQ (comparison.otherBytes, c.bytes) << c.name;
+        EXPECT_EQ (comparison.differs(), ! c.fields.empty() || ! c.bytes.empty()) << c.name;
     }
 }

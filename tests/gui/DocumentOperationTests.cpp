@@ -383,6 +383,32 @@ TEST_F (DocumentOperationTest, OpeningIsOneUndoableStepAndResetsTheEditStatus)
     lastSaved().removeListener (&counter);
 }
 
+TEST_F (DocumentOperationTest, ASnapshotOpensAsAnUntitledModifiedCopySoSavingNeverWritesIt)
+{
+    const auto snapshot = folder / "2026-12-16 10-42-07 received.zdrlib";
+    const auto then = makeLibrary ("Then");
+    writeLibraryFile (then, snapshot);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (snapshot.loadFileAsData (before));
+    lastSaved().setLastSavedFile ((folder / "Working.zdrlib").getFullPathName());
+
+    ASSERT_EQ (ops::openLibraryFileAsCopy (snapshot), 0);
+    EXPECT_TRUE (library() == then);
+    EXPECT_TRUE (editStatus().isModified());
+    EXPECT_EQ (lastSaved().getLastSavedFile(), "");
+
+    // Save asks for a name, as for any untitled library; the snapshot stays as it was.
+    picker.answer = folder / "Copy.zdrlib";
+    renameSlot (0, "Edited");
+    ASSERT_TRUE (ops::saveLibrary());
+    EXPECT_EQ (picker.requests.size(), 1u);
+    EXPECT_EQ (lastSaved().getLastSavedFile(), picker.answer.getFullPathName());
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (snapshot.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+}
+
 TEST_F (DocumentOperationTest, DiscardCheckAnswers)
 {
     const auto rememberedFile = folder / "Remembered.zdrlib";

@@ -62,7 +62,7 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 379) << "taller by the preset window's check box and the MIDI system";
+    EXPECT_EQ (dialog->getHeight(), 427) << "taller by the preset window's check box, the MIDI system and the two write check boxes";
     EXPECT_EQ (dialog->systemBox.getText(), "Automatic");
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());

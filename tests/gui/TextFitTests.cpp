@@ -391,7 +391,8 @@ TEST (TextFit, DialogsAndTheMainWindowInBothLanguages)
 
             juce::StringArray statusKeys { "CommunicationProcessReceiveLibrary", "CommunicationProcessReceiveSelectedProgram",
                                            "CommunicationProcessTransmitCurrentProgram", "CommunicationProcessWriteLibrary",
-                                           "CommunicationProcessWriteSelectedProgram", "ConnectionSearchingZundra",
+                                           "CommunicationProcessWriteSelectedProgram", "CommunicationProcessBackupBeforeWrite",
+                                           "ConnectionSearchingZundra",
                                            "ConnectionErrorFailedToOpenPort", "ConnectionErrorNotFoundZundra" };
             for (int code = 0; midi::MidiCommunicationProcess::getStatusKey (code).isNotEmpty(); ++code)
                 statusKeys.add (midi::MidiCommunicationProcess::getStatusKey (code));

@@ -207,10 +207,11 @@ TEST_F (Processes, WritingStoresExactlyTheWrittenSlotsAndSendsTheGlobalDataBack)
         if (line.startsWith ("heard F0 7D 3"))
             functions.add (line.substring (24, 26));
 
-    juce::StringArray expectedOrder { "4C", "4C" };
+    // Each program is asked back (1C) once it is acknowledged.
+    juce::StringArray expectedOrder { "4C", "1C", "4C", "1C" };
 
     for (int i = 0; i < 14; ++i)
-        expectedOrder.add ("4C");
+        expectedOrder.addArray ({ "4C", "1C" });
 
     expectedOrder.addArray ({ "0E", "51" });
     EXPECT_EQ (functions, expectedOrder);

@@ -1,6 +1,7 @@
 #include "application/CTRVResource.h"
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
+#include "file/SnapshotHistory.h"
 #include "support/JackTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,20 @@ struct ToolRun
 
 struct ZdrtoolWithInstrument : testing_support::OnPrivateJackServer
 {
+    // zdrtool keeps its snapshots beside the server's logs, never in the user's own history.
+    ZdrtoolWithInstrument() { setenv ("XDG_DATA_HOME", server.file ("data").getFullPathName().toRawUTF8(), 1); }
+
+    juce::File historyFolder() const { return server.file ("data/zundra-qx-librarian/history"); }
+
+    juce::Array<juce::File> snapshots() const { return historyFolder().findChildFiles (juce::File::findFiles, false, "*.zdrlib"); }
+
+    /** The arguments with the emulator's ports named, which skips the device search. */
+    static juce::StringArray onInstrumentPorts (juce::StringArray arguments)
+    {
+        arguments.addArray ({ "--in", "Zundra QX - midi_out", "--out", "Zundra QX - midi_in" });
+        return arguments;
+    }
+
     ChildProgram* startInstrument (juce::StringArray options = {})
     {
         options.addArray ({ "--state", state.getFullPathName(), "--verbose" });
@@ -277,4 +292,75 @@ TEST_F (ZdrtoolWithInstrument, ReceiveOverAThruLoopKeepsEverySlotOrFailsWithoutA
 
         emulator->stop();
     }
+}
+
+TEST_F (ZdrtoolWithInstrument, WritesKeepWhatTheyReplaceAndReadBackEveryProgram)
+{
+    // The instrument stores A5 with one byte changed, and acknowledges it all the same.
+    ASSERT_NE (startInstrument ({ "--corrupt-program", "4" }), nullptr);
+
+    // Two receptions of the same state leave one snapshot.
+    for (int run = 0; run < 2; ++run)
+    {
+        const auto received = zdrtool (onInstrumentPorts ({ "receive", file ("r.zdrlib").getFullPathName() }));
+        ASSERT_EQ (received.exitCode, 0) << received.output;
+        EXPECT_EQ (received.output.contains ("kept " + historyFolder().getFullPathName()), run == 0) << received.output;
+    }
+
+    ASSERT_EQ (snapshots().size(), 1);
+
+    const auto libraryOf = [] (int base)
+    {
+        x47263_data::LibraryData library;
+
+        for (int slot = 0; slot < 14; ++slot)
+            for (size_t i = 0; i < 80; ++i)
+                library.getProgram (slot).getBinary()[i] = (uint8_t) (base + slot * 7 + i);
+
+        return library;
+    };
+
+    const auto first = file ("first.zdrlib"), second = file ("second.zdrlib");
+    const auto firstLibrary = libraryOf (1), secondLibrary = libraryOf (2);
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&firstLibrary).write (first), 0);
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&secondLibrary).write (second), 0);
+
+    const auto unchecked = zdrtool (onInstrumentPorts ({ "send", first.getFullPathName(), "--no-verify", "--no-backup" }));
+    ASSERT_EQ (unchecked.exitCode, 0) << unchecked.output;
+    EXPECT_EQ (snapshots().size(), 1);
+    const auto stateBefore = loadState();
+
+    // Verified: A5 alone fails, every other slot is written, and the exit code says so.
+    const auto checked = zdrtool (onInstrumentPorts ({ "send", second.getFullPathName() }));
+    EXPECT_EQ (checked.exitCode, 110) << checked.output;
+    EXPECT_TRUE (checked.output.contains ("A5 did not read back as written.")) << checked.output;
+    EXPECT_TRUE (checked.output.contains ("written and verified: A1 A2 A3 A4 A6 A7 B1 B2 B3 B4 B5 B6 B7\nfailed: A5\n")) << checked.output;
+
+    const auto stateAfter = loadState();
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (std::memcmp (slotIn (stateAfter, slot), secondLibrary.getProgram (slot).getBinary().data(), 80) == 0, slot != 4) << slot;
+
+    // The backup holds what the instrument had before the write, its damaged A5 included.
+    const auto entries = file::SnapshotHistory (historyFolder()).list();
+    ASSERT_EQ (entries.size(), 2u);
+    EXPECT_EQ (entries[0].kind, "before write");
+    file::Snapshot backup;
+    ASSERT_EQ (file::SnapshotHistory::read (entries[0].file, backup), 0);
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (std::memcmp (backup.library.getProgram (slot).getBinary().data(), slotIn (stateBefore, slot), 80), 0) << slot;
+
+    // The history and the comparison as a user and a script see them.
+    const auto listed = zdrtool ({ "history" });
+    EXPECT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("before write  14      " + entries[0].file.getFullPathName())) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("received      14      " + entries[1].file.getFullPathName())) << listed.output;
+
+    const auto diff = zdrtool ({ "diff", entries[0].file.getFullPathName(), first.getFullPathName(), "--json" });
+    EXPECT_EQ (diff.exitCode, 1) << diff.output;
+    const auto json = juce::JSON::parse (diff.output);
+    EXPECT_EQ ((int) json["differing"], 1) << diff.output;
+    EXPECT_EQ (json["slots"][4]["otherBytes"].size(), 1) << diff.output;
+    EXPECT_EQ ((int) json["slots"][4]["otherBytes"][0], 40) << diff.output;
 }

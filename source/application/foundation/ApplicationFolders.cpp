@@ -15,6 +15,16 @@ juce::File ApplicationFolders::getInspectionDataFolder()
         .getChildFile ("Zundra_librarian");
 }
 
+juce::File ApplicationFolders::getHistoryFolder()
+{
+    // XDG: a value that is not an absolute path is to be ignored.
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto base = juce::File::isAbsolutePath (dataHome)
+                          ? juce::File (dataHome)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return base.getChildFile ("zundra-qx-librarian").getChildFile ("history");
+}
+
 juce::XmlElement::TextFormat ApplicationFolders::xmlTextFormat()
 {
     juce::XmlElement::TextFormat format;

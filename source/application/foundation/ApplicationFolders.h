@@ -14,6 +14,10 @@ struct ApplicationFolders
         (~/.config/VEXA/Zundra_librarian, following XDG_CONFIG_HOME). */
     static juce::File getInspectionDataFolder();
 
+    /** Where receptions and what writes replaced are kept: $XDG_DATA_HOME (normally
+        ~/.local/share) / zundra-qx-librarian / history. Not created here. */
+    static juce::File getHistoryFolder();
+
     /** The standard XML text form for every document the program writes. */
     static juce::XmlElement::TextFormat xmlTextFormat();
 };

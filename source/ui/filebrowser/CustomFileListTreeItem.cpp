@@ -1,4 +1,5 @@
 #include "ui/filebrowser/CustomFileListTreeItem.h"
+#include "application/CTRVResource.h"
 #include "application/DocumentOperations.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
@@ -6,6 +7,7 @@
 #include "ui/dragdrop/PresetDataDragItem.h"
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
+#include "ui/history/CompareComponent.h"
 #include "ui/style/FileDescriptions.h"
 #include <unordered_set>
 
@@ -372,7 +374,18 @@ void CustomFileListTreeItem::handleAsyncUpdate()
 }
 
 //==============================================================================
-void CustomFileListTreeItem::itemClicked (const juce::MouseEvent& e) { owner.sendMouseClickMessage (file, e); }
+void CustomFileListTreeItem::itemClicked (const juce::MouseEvent& e)
+{
+    owner.sendMouseClickMessage (file, e);
+
+    // Any library file can be held against the current library, as a snapshot can.
+    if (libraryFile && e.mods.isPopupMenu())
+    {
+        juce::PopupMenu menu;
+        menu.addItem (localised ("HistoryCompareWithCurrent"), [path = file] { ui::CompareWindow::showFor (path); });
+        menu.showMenuAsync ({});
+    }
+}
 
 void CustomFileListTreeItem::itemDoubleClicked (const juce::MouseEvent& e)
 {

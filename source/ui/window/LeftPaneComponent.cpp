@@ -1,5 +1,7 @@
 #include "ui/window/LeftPaneComponent.h"
 #include "ZundraImages.h"
+#include "application/CTRVResource.h"
+#include "ui/history/HistoryKeeper.h"
 
 LeftPaneComponent::LeftPaneComponent()
 {
@@ -32,6 +34,23 @@ LeftPaneComponent::LeftPaneComponent()
     refreshButton->addListener (this);
     addAndMakeVisible (*refreshButton);
 
+    historyList = std::make_unique<ui::HistoryListComponent> (ui::HistoryKeeper::getInstance()->getHistory());
+    addChildComponent (*historyList);
+
+    for (auto [tab, key] : { std::pair { &filesTab, textKey ("LeftPaneFilesTab") }, { &historyTab, textKey ("HistoryPaneTitle") } })
+    {
+        tab->setButtonText (localised (key));
+        tab->setRadioGroupId (1);
+        tab->setClickingTogglesState (true);
+        tab->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff202020));
+        tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff3d4a57));
+        tab->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+        tab->onClick = [this] { showTab (historyTab.getToggleState()); };
+        addAndMakeVisible (*tab);
+    }
+
+    filesTab.setToggleState (true, juce::dontSendNotification);
+
     setSize (282, 555);
 }
 
@@ -41,6 +60,7 @@ LeftPaneComponent::~LeftPaneComponent()
     fileTree->removeMouseListener (this);
     fileTree->setLookAndFeel (nullptr);
     refreshButton.reset();
+    historyList.reset();
     fileTree.reset();
     contents.reset();
 }
@@ -53,7 +73,17 @@ void LeftPaneComponent::paint (juce::Graphics& g)
 void LeftPaneComponent::resized()
 {
     fileTree->setBounds (4, 24, getWidth() - 10, getHeight() - 30);
+    historyList->setBounds (fileTree->getBounds());
     refreshButton->setBounds (getWidth() - 27, 3, 20, 16);
+    filesTab.setBounds (4, 2, 90, 20);
+    historyTab.setBounds (94, 2, 90, 20);
+}
+
+void LeftPaneComponent::showTab (bool history)
+{
+    fileTree->setVisible (! history);
+    refreshButton->setVisible (! history);
+    historyList->setVisible (history);
 }
 
 void LeftPaneComponent::buttonClicked (juce::Button* button)

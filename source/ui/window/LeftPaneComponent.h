@@ -2,8 +2,10 @@
 
 #include "ui/filebrowser/CustomFileTreeComponent.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
+#include "ui/history/HistoryListComponent.h"
 
-/** The file browser pane: the user's folders, read in the background, with a refresh button. */
+/** The left pane: two tabs, the file browser (the user's folders, read in the background,
+    with a refresh button) and the history of the instrument. */
 class LeftPaneComponent : public juce::Component,
                           public juce::Button::Listener
 {
@@ -17,6 +19,9 @@ public:
 
     CustomFileTreeComponent& getFileTree() noexcept { return *fileTree; }
     juce::ImageButton& getRefreshButton() noexcept { return *refreshButton; }
+    ui::HistoryListComponent& getHistoryList() noexcept { return *historyList; }
+    juce::TextButton& getFilesTab() noexcept { return filesTab; }
+    juce::TextButton& getHistoryTab() noexcept { return historyTab; }
 
 private:
     juce::TimeSliceThread scannerThread { "Preset Scanner Thread" };
@@ -25,6 +30,10 @@ private:
     x47263_ui::FileBrowserLookAndFeel treeLookAndFeel;
     std::unique_ptr<CustomFileTreeComponent> fileTree;
     std::unique_ptr<juce::ImageButton> refreshButton;
+    std::unique_ptr<ui::HistoryListComponent> historyList;
+    juce::TextButton filesTab, historyTab;
+
+    void showTab (bool history);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeftPaneComponent)
 };

@@ -1,0 +1,74 @@
+#include "file/SnapshotWriter.h"
+
+namespace file
+{
+SnapshotWriter::SnapshotWriter (SnapshotHistory h, std::function<void (const juce::File&)> w)
+    : juce::Thread ("SnapshotWriter"), history (std::move (h)), warning (std::move (w))
+{
+    startThread (juce::Thread::Priority::low);
+}
+
+SnapshotWriter::~SnapshotWriter()
+{
+    signalThreadShouldExit();
+    workArrived.signal();
+    stopThread (-1);
+}
+
+void SnapshotWriter::keep (const x47263_data::LibraryData& library, std::vector<int> slots, const juce::String& kind)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        // The time of the reception, not of the write that may follow it later.
+        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime() });
+        idle.reset();
+    }
+    workArrived.signal();
+}
+
+bool SnapshotWriter::waitUntilIdle (int timeoutMilliseconds)
+{
+    return idle.wait ((double) timeoutMilliseconds);
+}
+
+void SnapshotWriter::run()
+{
+    for (;;)
+    {
+        Job job;
+        bool haveJob = false;
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (jobs.empty())
+            {
+                idle.signal();
+
+                if (threadShouldExit())
+                    return;
+            }
+            else
+            {
+                job = std::move (jobs.front());
+                jobs.pop_front();
+                haveJob = true;
+            }
+        }
+
+        if (! haveJob)
+        {
+            workArrived.wait (-1.0);
+            continue;
+        }
+
+        juce::File written;
+        const auto outcome = history.add (job.library, job.slots, job.kind, job.time, &written);
+
+        if (outcome == SnapshotHistory::Outcome::failed && ! std::exchange (warned, true) && warning)
+            warning (history.getFolder());
+
+        if (onWritten)
+            onWritten (written);
+    }
+}
+} // namespace file

@@ -1,0 +1,67 @@
+#include "ui/history/HistoryKeeper.h"
+#include "application/CTRVResource.h"
+#include "application/foundation/ApplicationFolders.h"
+#include "ui/dialogs/DialogWindows.h"
+
+namespace ui
+{
+juce::String snapshotKindText (const juce::String& kind)
+{
+    if (kind == file::SnapshotKind::received)
+        return localised ("HistoryKindReceived");
+
+    if (kind == file::SnapshotKind::beforeWrite)
+        return localised ("HistoryKindBeforeWrite");
+
+    return kind;
+}
+
+juce::String describeSnapshotFile (const juce::File& file)
+{
+    juce::Time when;
+    juce::String kind;
+
+    if (! file::SnapshotHistory::parseFileName (file.getFileName(), when, kind))
+        return file.getFileNameWithoutExtension();
+
+    return when.formatted ("%Y-%m-%d %H:%M:%S ") + snapshotKindText (kind);
+}
+
+HistoryKeeper::HistoryKeeper()
+{
+    juce::WeakReference<HistoryKeeper> self (this);
+
+    // Both calls come from the writer's thread.
+    writer = std::make_unique<file::SnapshotWriter> (
+        file::SnapshotHistory (application::ApplicationFolders::getHistoryFolder()),
+        [self] (const juce::File& folder)
+        {
+            juce::MessageManager::callAsync ([self, folder]
+            {
+                if (auto* keeper = self.get())
+                    keeper->warn (folder);
+            });
+        });
+
+    writer->onWritten = [this] (const juce::File& written)
+    {
+        if (written != juce::File())
+            triggerAsyncUpdate();
+    };
+}
+
+HistoryKeeper::~HistoryKeeper()
+{
+    writer.reset(); // finishes what is queued
+}
+
+void HistoryKeeper::keep (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind)
+{
+    writer->keep (library, slots, kind);
+}
+
+void HistoryKeeper::warn (const juce::File& folder)
+{
+    warning.run ([folder] { showAlert (localised ("CommonErrorDialogTitle"), localised ("HistoryWriteWarning").replace ("%s", folder.getFullPathName())); });
+}
+} // namespace ui
