@@ -3,9 +3,11 @@
 
 namespace x47263_application
 {
-ApplicationStartupProcess::ApplicationStartupProcess()
+void ApplicationStartupProcess::listenToDevices()
 {
-    midi::MidiDeviceManager::getInstance()->addListener (this);
+    auto* devices = midi::MidiDeviceManager::getInstance();
+    devices->removeListener (this);
+    devices->addListener (this);
 }
 
 ApplicationStartupProcess::~ApplicationStartupProcess()

@@ -15,9 +15,12 @@ class ApplicationStartupProcess : public midi::MidiDeviceManagerListener,
                                   public juce::AsyncUpdater
 {
 public:
-    /** Listens to the device manager, which this creates as the process's first singleton. */
-    ApplicationStartupProcess();
+    ApplicationStartupProcess() = default;
     ~ApplicationStartupProcess() override;
+
+    /** Starts listening to the device manager, once the application has made it on the MIDI
+        system the preferences choose. */
+    void listenToDevices();
 
     void deviceScanCompleted() override { triggerAsyncUpdate(); }
     void connectionStateChanged() override

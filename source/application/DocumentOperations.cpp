@@ -57,10 +57,9 @@ juce::File registeredPresetFile (const x47263_file::PresetFileManager& manager, 
     const auto name = fileElement != nullptr ? juce::File::createLegalFileName (fileElement->getAllSubText()) : juce::String();
     return name.isEmpty() ? juce::File() : manager.getPresetFolder().getChildFile (name);
 }
-} // namespace
 
-//==============================================================================
-int openLibraryFile (const juce::File& file)
+/** Reads a library file into the table as one undo step; the file's read error, if any. */
+int loadLibraryFile (const juce::File& file)
 {
     x47263_data::LibraryData library;
 
@@ -73,6 +72,15 @@ int openLibraryFile (const juce::File& file)
 
     data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
     notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+    return file::ReadErrorNoError;
+}
+} // namespace
+
+//==============================================================================
+int openLibraryFile (const juce::File& file)
+{
+    if (const auto result = loadLibraryFile (file); result != file::ReadErrorNoError)
+        return result;
 
     rememberSavedLibrary (file);
     return file::ReadErrorNoError;
@@ -80,17 +88,8 @@ int openLibraryFile (const juce::File& file)
 
 int openLibraryFileAsCopy (const juce::File& file)
 {
-    x47263_data::LibraryData library;
-
-    if (const auto result = x47263_file::LibraryFileReader (&library).read (file); result != file::ReadErrorNoError)
+    if (const auto result = loadLibraryFile (file); result != file::ReadErrorNoError)
         return result;
-
-    auto* undoManager = application::ApplicationUndoManager::getInstance();
-    undoManager->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
-    undoManager->perform (new x47263_action::SetLibraryDataAction (library));
-
-    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
-    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
 
     // Untitled and modified: Save asks for a new name, so the original is never written.
     application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});

@@ -42,7 +42,11 @@ void createMidiDeviceManager (const juce::String& commandLine)
     if (option.isNotEmpty())
         systemForThisRun = midi::midiSystemFromString (option);
 
-    midi::MidiDeviceManager::adopt (*new midi::MidiDeviceManager (midi::createSystemMidiService (currentMidiSystem())));
+    // Nothing may have made one on the default system before: it would be a second client.
+    jassert (midi::MidiDeviceManager::getExistingInstance() == nullptr);
+
+    if (midi::MidiDeviceManager::getExistingInstance() == nullptr)
+        midi::MidiDeviceManager::adopt (*new midi::MidiDeviceManager (midi::createSystemMidiService (currentMidiSystem())));
 }
 
 void applyMidiPortPreferences()

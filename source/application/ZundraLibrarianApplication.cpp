@@ -172,6 +172,7 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
 
     prepareLanguageAndFonts();
     prepareApplicationData (commandLine);
+    startupProcess.listenToDevices();
 
     auto* windows = x47263_ui::MainWindowManager::getInstance();
     auto* devices = midi::MidiDeviceManager::getInstance();

@@ -6,10 +6,7 @@ namespace midi
 {
 struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
 {
-    OpenedInput (MidiDeviceScanner& s, int index, juce::String id, bool isPreferred)
-        : scanner (s), deviceIndex (index), endpointId (std::move (id)), preferred (isPreferred)
-    {
-    }
+    OpenedInput (MidiDeviceScanner& s, int index, juce::String id) : scanner (s), deviceIndex (index), endpointId (std::move (id)) {}
 
     void shortMessage (const uint8_t*, uint32_t) override {}
     void sysExBytes (uint32_t, const uint8_t*) override {}
@@ -22,7 +19,6 @@ struct MidiDeviceScanner::OpenedInput : private MidiByteParser::Sink
     MidiDeviceScanner& scanner;
     int deviceIndex;
     juce::String endpointId;
-    bool preferred;
     MidiByteParser parser { *this };
     std::unique_ptr<MidiServiceInputPort> port;
 };
@@ -96,6 +92,8 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             const juce::ScopedLock sl (replyLock);
             inputDevices.assign ((size_t) inputNames.size(), {});
             outputDevices.assign ((size_t) outputNames.size(), {});
+            inputPreferred.assign ((size_t) inputNames.size(), false);
+            outputPreferred.assign ((size_t) outputNames.size(), false);
         }
 
         for (int i = 0; i < inputNames.size(); ++i)
@@ -108,9 +106,10 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             {
                 const juce::ScopedLock sl (replyLock);
                 inputDevices[(size_t) i] = deviceOf (*source);
+                inputPreferred[(size_t) i] = source->preferred;
             }
 
-            auto input = std::make_unique<OpenedInput> (*this, i, source->id, source->preferred);
+            auto input = std::make_unique<OpenedInput> (*this, i, source->id);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
                                                    [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
@@ -129,12 +128,13 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             {
                 const juce::ScopedLock sl (replyLock);
                 outputDevices[(size_t) i] = deviceOf (*destination);
+                outputPreferred[(size_t) i] = destination->preferred;
             }
 
             auto port = client->createOutputPort ("ScanOut" + juce::String (i));
 
             if (port != nullptr && port->connectDestination (*destination))
-                outputs.push_back ({ std::move (port), i, destination->id, destination->preferred });
+                outputs.push_back ({ std::move (port), i, destination->id });
         }
     }
 
@@ -221,20 +221,15 @@ void MidiDeviceScanner::noteFoundEndpoints()
 
 bool MidiDeviceScanner::isPreferredPair (int inputIndex, int outputIndex) const
 {
-    bool input = false, output = false;
+    if ((size_t) inputIndex >= inputPreferred.size() || ! inputPreferred[(size_t) inputIndex])
+        return false;
 
-    for (const auto& opened : inputs)
-        if (opened->deviceIndex == inputIndex)
-            input = opened->preferred;
+    // The echo byte keeps seven bits of the output's index: the first output it names.
+    for (size_t i = 0; i < outputPreferred.size(); ++i)
+        if (((int) i & 0x7F) == outputIndex && outputDevices[i].isNotEmpty())
+            return outputPreferred[i];
 
-    for (const auto& opened : outputs)
-        if ((opened.deviceIndex & 0x7F) == outputIndex)
-        {
-            output = opened.preferred;
-            break;
-        }
-
-    return input && output;
+    return false;
 }
 
 bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
@@ -302,6 +297,8 @@ void MidiDeviceScanner::closeDevices()
         const juce::ScopedLock sl (replyLock);
         inputDevices.clear();
         outputDevices.clear();
+        inputPreferred.clear();
+        outputPreferred.clear();
     }
 
     inputNames.clear();

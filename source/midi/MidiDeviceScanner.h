@@ -67,7 +67,6 @@ private:
         std::unique_ptr<MidiServiceOutputPort> port;
         int deviceIndex = 0;
         juce::String endpointId;
-        bool preferred = true;
     };
 
     void sendSearch();
@@ -104,6 +103,7 @@ private:
     // Under replyLock: each endpoint's device by index, and the devices that sent our own
     // search back.
     std::vector<juce::String> inputDevices, outputDevices;
+    std::vector<bool> inputPreferred, outputPreferred;
     juce::StringArray echoingDevices;
     juce::String foundInputId, foundOutputId; // message thread
 };

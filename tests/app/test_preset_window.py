@@ -38,8 +38,8 @@ OPEN_BUTTON_X = 10  # the open/close button left of a preset row
 ROW_TEXT_X = 120
 
 # Preferences dialog (content coordinates).
-SHOW_PRESET_WINDOW_BOX = (32 + 10, 304 + 12)
-PREFERENCES_OK = (432 + 47, 358 + 12)
+SHOW_PRESET_WINDOW_BOX = (32 + 10, 336 + 12)
+PREFERENCES_OK = (432 + 47, 390 + 12)
 
 SCREEN = (1280, 1024)
 

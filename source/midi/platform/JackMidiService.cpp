@@ -604,27 +604,15 @@ void printErrors (const char* message) { std::fprintf (stderr, "JACK: %s\n", mes
 
 std::unique_ptr<MidiServiceClient> JackMidiService::createClient (const juce::String& name, std::function<void()> onSetupChanged)
 {
+    // Without a server this fails at once; that is a normal case, not one worth printing.
+    jack_set_error_function (silentErrors);
     jack_status_t status {};
     auto* client = jack_client_open (name.toRawUTF8(), JackNoStartServer, &status);
+    jack_set_error_function (printErrors);
 
     if (client == nullptr)
         return nullptr;
 
     return std::make_unique<JackClient> (client, std::move (onSetupChanged));
-}
-
-bool JackMidiService::isServerRunning()
-{
-    // Probing for a server that is not there is not an error worth printing.
-    jack_set_error_function (silentErrors);
-    jack_status_t status {};
-    auto* client = jack_client_open ("zundra-probe", JackNoStartServer, &status);
-    jack_set_error_function (printErrors);
-
-    if (client == nullptr)
-        return false;
-
-    jack_client_close (client);
-    return true;
 }
 } // namespace midi

@@ -10,9 +10,7 @@ class JackMidiService : public MidiService
 {
 public:
     juce::String getName() const override { return "JACK"; }
+    /** nullptr when no JACK server (the one JACK_DEFAULT_SERVER names, or the default) answers. */
     std::unique_ptr<MidiServiceClient> createClient (const juce::String& name, std::function<void()> onSetupChanged) override;
-
-    /** True when a JACK server (the one JACK_DEFAULT_SERVER names, or the default) answers. */
-    static bool isServerRunning();
 };
 } // namespace midi

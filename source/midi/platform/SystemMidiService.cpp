@@ -214,17 +214,11 @@ private:
 
     std::shared_ptr<MidiServiceClient> openAlsa()
     {
-        if (! AlsaMidiService::isAvailable())
-            return nullptr;
-
         return std::shared_ptr<MidiServiceClient> (AlsaMidiService().createClient (name, [this] { setupChanged(); }));
     }
 
     std::shared_ptr<MidiServiceClient> openJack()
     {
-        if (! JackMidiService::isServerRunning())
-            return nullptr;
-
         return std::shared_ptr<MidiServiceClient> (JackMidiService().createClient (name, [this] { jackSetupChanged(); }));
     }
 
