@@ -359,7 +359,9 @@ TEST_F (ZdrtoolWithInstrument, WritesKeepWhatTheyReplaceAndReadBackEveryProgram)
 
     const auto diff = zdrtool ({ "diff", entries[0].file.getFullPathName(), first.getFullPathName(), "--json" });
     EXPECT_EQ (diff.exitCode, 1) << diff.output;
-    const auto json = juce::JSON::parse (diff.output);
+    // The output holds standard error too, where a debug build of the framework names itself first.
+    const auto json = juce::JSON::parse (diff.output.fromFirstOccurrenceOf ("{", true, false));
+    ASSERT_TRUE (json.isObject()) << diff.output;
     EXPECT_EQ ((int) json["differing"], 1) << diff.output;
     EXPECT_EQ (json["slots"][4]["otherBytes"].size(), 1) << diff.output;
     EXPECT_EQ ((int) json["slots"][4]["otherBytes"][0], 40) << diff.output;
