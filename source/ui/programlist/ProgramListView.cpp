@@ -100,6 +100,12 @@ juce::Component* ProgramListView::refreshComponentForCell (int row, int columnId
         wrapper->setSize (220, programListRowHeight());
     }
 
+    // A refresh that lands while the user types in this cell (one that an earlier edit or a
+    // transfer queued) must not take the editor away: setting the text or taking the label
+    // out would throw the typing away.
+    if (wrapper->getLabel().isBeingEdited() && wrapper->slot == row)
+        return wrapper;
+
     wrapper->removeItemMouseListener (this);
     auto& label = wrapper->getLabel();
     wrapper->slot = label.slot = row;
