@@ -219,17 +219,23 @@ void MidiDeviceScanner::noteFoundEndpoints()
         }
 }
 
+int MidiDeviceScanner::outputNamedBy (int echoIndex) const
+{
+    // The echo byte keeps seven bits of the output's index: the first output it names.
+    for (size_t i = 0; i < outputDevices.size(); ++i)
+        if (((int) i & 0x7F) == echoIndex && outputDevices[i].isNotEmpty())
+            return (int) i;
+
+    return -1;
+}
+
 bool MidiDeviceScanner::isPreferredPair (int inputIndex, int outputIndex) const
 {
     if ((size_t) inputIndex >= inputPreferred.size() || ! inputPreferred[(size_t) inputIndex])
         return false;
 
-    // The echo byte keeps seven bits of the output's index: the first output it names.
-    for (size_t i = 0; i < outputPreferred.size(); ++i)
-        if (((int) i & 0x7F) == outputIndex && outputDevices[i].isNotEmpty())
-            return outputPreferred[i];
-
-    return false;
+    const auto output = outputNamedBy (outputIndex);
+    return output >= 0 && outputPreferred[(size_t) output];
 }
 
 bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) const
@@ -237,11 +243,8 @@ bool MidiDeviceScanner::passesOnWhatItIsSent (int inputIndex, int outputIndex) c
     if ((size_t) inputIndex < inputDevices.size() && echoingDevices.contains (inputDevices[(size_t) inputIndex]))
         return true;
 
-    for (size_t i = 0; i < outputDevices.size(); ++i)
-        if (((int) i & 0x7F) == outputIndex && outputDevices[i].isNotEmpty())
-            return echoingDevices.contains (outputDevices[i]);
-
-    return false;
+    const auto output = outputNamedBy (outputIndex);
+    return output >= 0 && echoingDevices.contains (outputDevices[(size_t) output]);
 }
 
 void MidiDeviceScanner::handleIncomingMidiMessage (int deviceIndex, const uint8_t* m, size_t length)

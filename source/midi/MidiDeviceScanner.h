@@ -70,6 +70,7 @@ private:
     };
 
     void sendSearch();
+    int outputNamedBy (int echoIndex) const;
     bool isPreferredPair (int inputIndex, int outputIndex) const;
     bool passesOnWhatItIsSent (int inputIndex, int outputIndex) const;
     void noteFoundEndpoints();

@@ -12,6 +12,7 @@
 #include "midi/platform/AlsaMidiService.h"
 #include "midi/platform/SystemMidiService.h"
 #include "support/ChildProgram.h"
+#include "support/EmulatorState.h"
 #include "support/TestSupport.h"
 
 #include <alsa/asoundlib.h>
@@ -24,6 +25,8 @@
 
 using namespace x47263_midi;
 using testing_support::ChildProgram;
+
+using testing_support::slotIn;
 
 namespace
 {
@@ -134,18 +137,7 @@ struct OnAlsaSequencer : testing::Test
         return manager.arePortsOpen() == open;
     }
 
-    /** The emulator's 14 slots and 48 global bytes as it saved them. */
-    juce::MemoryBlock loadState() const
-    {
-        juce::MemoryBlock bytes;
-        state.loadFileAsData (bytes);
-        return bytes;
-    }
-
-    static const uint8_t* slotIn (const juce::MemoryBlock& stateBytes, int slot)
-    {
-        return static_cast<const uint8_t*> (stateBytes.getData()) + slot * 80;
-    }
+    juce::MemoryBlock loadState() const { return testing_support::loadEmulatorState (state); }
 
     static x47263_data::LibraryData libraryOfPattern (int seed)
     {

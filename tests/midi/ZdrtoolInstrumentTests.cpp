@@ -2,11 +2,14 @@
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
 #include "file/SnapshotHistory.h"
+#include "support/EmulatorState.h"
 #include "support/JackTestFixture.h"
 
 #include <gtest/gtest.h>
 
 using testing_support::ChildProgram;
+
+using testing_support::slotIn;
 
 namespace
 {
@@ -40,18 +43,7 @@ struct ZdrtoolWithInstrument : testing_support::OnPrivateJackServer
         return emulator;
     }
 
-    /** The emulator's slots and global data as it saved them. */
-    juce::MemoryBlock loadState() const
-    {
-        juce::MemoryBlock bytes;
-        state.loadFileAsData (bytes);
-        return bytes;
-    }
-
-    static const uint8_t* slotIn (const juce::MemoryBlock& stateBytes, int slot)
-    {
-        return static_cast<const uint8_t*> (stateBytes.getData()) + slot * 80;
-    }
+    juce::MemoryBlock loadState() const { return testing_support::loadEmulatorState (state); }
 
     /** Runs zdrtool to its end (it is not a terminal, so progress comes as plain lines). */
     ToolRun zdrtool (const juce::StringArray& arguments)

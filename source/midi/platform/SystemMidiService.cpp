@@ -95,7 +95,6 @@ public:
         // Their binding threads call back into this object: they end before it does.
         alsa.reset();
         jack.reset();
-        retired.reset();
     }
 
     int getNumSources() override { return (int) list (true).size(); }
@@ -250,7 +249,7 @@ private:
         {
             if (jack != nullptr && ! jack->isAlive())
             {
-                retired = std::move (jack);
+                auto retired = std::move (jack);
                 sl.unlock();
                 retired.reset(); // its ports may keep it a little longer
                 sl.lock();
@@ -338,7 +337,7 @@ private:
     std::condition_variable wake;
     MidiSystem system;
     bool stopping = false;
-    std::shared_ptr<MidiServiceClient> alsa, jack, retired;
+    std::shared_ptr<MidiServiceClient> alsa, jack;
     std::thread retrier;
 };
 
