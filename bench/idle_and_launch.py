@@ -6,7 +6,8 @@ with a home folder of its own, without an instrument and with the reception at s
 switched off. Prints:
 
 - launch to window mapped: from the start of the process to the X server's MapNotify of its
-  main window, for each launch after a first one that fills the caches (reported apart);
+  main window, for each launch after a first one that fills the caches (reported apart), and
+  again with a JACK server running;
 - idle without a MIDI server, with the window focused and unfocused (focus on the root window,
   pointer in a corner), and with a modal box (the preferences dialog) up: the share of one core
   the whole process used, and how often its message thread woke up (the thread's voluntary
@@ -177,8 +178,16 @@ def jack_comparison(args, xserver, scratch, home):
         jack.children.append(type("Child", (), {"stop": lambda self: (peer.terminate(), peer.wait())})())
         wait_until(lambda: any(not p.startswith("system:") for p in jack.ports()), 20,
                    message="jack_midi_dump's port")
-        run = Run(args.program, xserver, home, {k: v for k, v in jack.environment.items()
-                                                if k.startswith("JACK")})
+        environment = {k: v for k, v in jack.environment.items() if k.startswith("JACK")}
+        times = []
+        for launch in range(args.launches):
+            run = Run(args.program, xserver, home, environment)
+            times.append(run.start())
+            run.stop()
+        if times:
+            print(f"launch to window mapped with a JACK server, {len(times)} launches: median "
+                  f"{statistics.median(times):7.1f} ms  min {min(times):7.1f}  max {max(times):7.1f}", flush=True)
+        run = Run(args.program, xserver, home, environment)
         run.start()
         time.sleep(3)
         xserver.unfocus()

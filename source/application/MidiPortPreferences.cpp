@@ -46,7 +46,7 @@ void createMidiDeviceManager (const juce::String& commandLine)
     jassert (midi::MidiDeviceManager::getExistingInstance() == nullptr);
 
     if (midi::MidiDeviceManager::getExistingInstance() == nullptr)
-        midi::MidiDeviceManager::adopt (*new midi::MidiDeviceManager (midi::createSystemMidiService (currentMidiSystem())));
+        midi::MidiDeviceManager::adopt (*new midi::MidiDeviceManager (midi::createSystemMidiService (currentMidiSystem(), midi::MidiOpening::inBackground)));
 }
 
 void applyMidiPortPreferences()

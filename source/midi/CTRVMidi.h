@@ -90,6 +90,9 @@ public:
     /** The client, for the device scanner, which opens every endpoint through it. */
     midi::MidiServiceClient* getClient() const noexcept { return client.get(); }
 
+    /** False while the client still opens its services in the background. */
+    bool isClientReady() const { return client != nullptr && client->isReady(); }
+
     juce::String getLastError() const { return lastError; }
 
     /** "device - endpoint", followed by " (ALSA)" or " (JACK)" where the service is named. */

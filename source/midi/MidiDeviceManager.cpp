@@ -78,6 +78,9 @@ bool MidiDeviceManager::connectPorts()
     if (portsOpen)
         return true;
 
+    if (auto* client = port.getClient())
+        client->startOpening();
+
     if (! autoScan)
         return connectNamedPorts();
 
@@ -169,6 +172,14 @@ void MidiDeviceManager::startDeviceScan()
     scanFinished = false;
     scanRunning = true;
     callListeners ([] (MidiDeviceManagerListener& l) { l.deviceScanStarted(); });
+
+    // It would find nothing yet; it starts when the client is ready.
+    if (clientStillOpening())
+    {
+        scanAwaitsClient = true;
+        return;
+    }
+
     scanner.startScan (familyCode, memberCode);
 }
 
@@ -187,6 +198,13 @@ void MidiDeviceManager::scannerFinished()
 
 void MidiDeviceManager::handleAsyncUpdate()
 {
+    // The client reports a setup change once it has opened its services.
+    if (scanAwaitsClient && ! clientStillOpening())
+    {
+        scanAwaitsClient = false;
+        scanner.startScan (familyCode, memberCode);
+    }
+
     // Devices come and go in bursts of port events; act once they have settled.
     startTimer (setupSettleMilliseconds);
 }
@@ -195,6 +213,12 @@ void MidiDeviceManager::timerCallback()
 {
     stopTimer();
     reviewConnection();
+}
+
+bool MidiDeviceManager::clientStillOpening() const
+{
+    auto* client = port.getClient();
+    return client != nullptr && ! client->isReady();
 }
 
 bool MidiDeviceManager::openPortsStillPresent() const

@@ -114,6 +114,7 @@ private:
     bool connectFoundPorts();
     bool connectNamedPorts();
     bool openPortsStillPresent() const;
+    bool clientStillOpening() const;
     void reviewConnection();
     void setPortsOpen (bool isOpen);
     void closePortsAndForgetListeners();
@@ -126,6 +127,7 @@ private:
     bool autoScan = true;
     bool scanFinished = false;
     bool scanRunning = false;
+    bool scanAwaitsClient = false; // a search asked for while the client still opened its services
     juce::uint32 scanEndTime = 0;
     juce::String inputPortName, outputPortName;
 

@@ -460,3 +460,32 @@ TEST_F (OnJack, AServerThatStopsAndReturnsIsJoinedAgain)
     ASSERT_TRUE (manager.arePortsOpen()) << "no search found the instrument on the new server";
     EXPECT_EQ (inquire (manager), 0);
 }
+
+// The window comes first: the program's client opens the MIDI services only when a connection
+// is asked for, on a thread of its own, and the search asked for meanwhile waits for them
+// instead of ending at once with nothing found.
+TEST_F (OnJack, ASearchWaitsForAClientThatOpensInTheBackground)
+{
+    ASSERT_NE (server.startEmulator ("Zundra QX", { "--channel", "3" }), nullptr);
+    midi::MidiDeviceManager manager (midi::createSystemMidiService (midi::MidiSystem::jack, midi::MidiOpening::inBackground));
+    manager.setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
+    ScanRecorder recorder;
+    manager.addListener (&recorder);
+
+    testing_support::pumpMessages (300);
+    EXPECT_FALSE (manager.getPort()->isClientReady()) << "it opened before anyone asked";
+    EXPECT_EQ (manager.getPort()->getNumSources(), 0);
+
+    EXPECT_FALSE (manager.connectPorts());
+    EXPECT_TRUE (manager.isScanRunning());
+    EXPECT_EQ (manager.getConnectionState(), midi::MidiDeviceManager::ConnectionState::searching);
+
+    for (int i = 0; i < 500 && ! manager.arePortsOpen(); ++i)
+        testing_support::pumpMessages (10);
+
+    ASSERT_TRUE (manager.arePortsOpen());
+    EXPECT_EQ (recorder.started, 1);
+    EXPECT_EQ (recorder.completed, 1) << "one search, after the client was ready";
+    EXPECT_EQ (inquire (manager), 3);
+    manager.removeListener (&recorder);
+}

@@ -76,6 +76,13 @@ public:
         lists nothing and its ports are disconnected. */
     virtual bool isAlive() const { return true; }
 
+    /** False until a client made to open its services in the background has opened them: it
+        lists nothing yet, and reports a setup change once it is ready. */
+    virtual bool isReady() const { return true; }
+
+    /** Lets such a client begin opening its services; nothing for any other. */
+    virtual void startOpening() {}
+
     /** One line on the service for a connection report: what it is and how it runs. */
     virtual juce::String describe() const { return {}; }
 };
@@ -101,6 +108,15 @@ enum class MidiSystem
     jack
 };
 
+/** How a client of the system's services opens them. */
+enum class MidiOpening
+{
+    now,         // before createClient returns: a command-line job needs its ports at once
+    inBackground // on the client's own thread once startOpening is called: a window is on
+                 // screen before a MIDI server is asked for anything
+};
+
 /** The services of this machine as one (see SystemMidiService). */
-std::unique_ptr<MidiService> createSystemMidiService (MidiSystem system = MidiSystem::automatic);
+std::unique_ptr<MidiService> createSystemMidiService (MidiSystem system = MidiSystem::automatic,
+                                                      MidiOpening opening = MidiOpening::now);
 } // namespace midi

@@ -1,6 +1,7 @@
 #include "midi/platform/SystemMidiService.h"
 #include "midi/platform/AlsaMidiService.h"
 #include "midi/platform/JackMidiService.h"
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -70,16 +71,22 @@ private:
 class SystemClient : public MidiServiceClient
 {
 public:
-    SystemClient (juce::String n, std::function<void()> onSetup, MidiSystem initial)
-        : name (std::move (n)), onSetupChanged (std::move (onSetup)), system (initial)
+    SystemClient (juce::String n, std::function<void()> onSetup, MidiSystem initial, MidiOpening opening)
+        : name (std::move (n)), onSetupChanged (std::move (onSetup)), system (initial), ready (opening == MidiOpening::now)
     {
-        if (includesAlsa (system))
-            alsa = openAlsa();
+        if (ready)
+            openMissing();
 
-        if (includesJack (system))
-            jack = openJack();
+        retrier = std::thread ([this] {
+            if (! ready && waitForOpeningRequest())
+            {
+                openMissing();
+                ready = true;
+                setupChanged();
+            }
 
-        retrier = std::thread ([this] { retryJack(); });
+            retryJack();
+        });
     }
 
     ~SystemClient() override
@@ -110,6 +117,18 @@ public:
     std::unique_ptr<MidiServiceOutputPort> createOutputPort (const juce::String& portName) override
     {
         return std::make_unique<SystemOutputPort> (*this, portName);
+    }
+
+    bool isReady() const override { return ready; }
+
+    void startOpening() override
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            openingRequested = true;
+        }
+
+        wake.notify_all();
     }
 
     juce::String describe() const override
@@ -170,21 +189,12 @@ public:
             openJackNow = includesJack (system) && jack == nullptr;
         }
 
-        // Opened and closed outside the lock: their binding threads take it.
+        // Closed outside the lock: their binding threads take it.
         dropped[0].reset();
         dropped[1].reset();
-        auto newAlsa = openAlsaNow ? openAlsa() : nullptr;
-        auto newJack = openJackNow ? openJack() : nullptr;
 
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-
-            if (newAlsa != nullptr && includesAlsa (system) && alsa == nullptr)
-                alsa = std::move (newAlsa);
-
-            if (newJack != nullptr && includesJack (system) && jack == nullptr)
-                jack = std::move (newJack);
-        }
+        if (openAlsaNow || openJackNow)
+            openMissing();
 
         wake.notify_all();
         setupChanged();
@@ -209,6 +219,41 @@ private:
     {
         const std::lock_guard<std::mutex> sl (lock);
         return { alsa, jack };
+    }
+
+    /** False when the client closes before anyone asked it to open. */
+    bool waitForOpeningRequest()
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        wake.wait (sl, [this] { return openingRequested || stopping; });
+        return ! stopping;
+    }
+
+    /** Opens each service the system includes that has no client yet. Outside the lock: the
+        binding threads take it. Whoever comes second (a change of system during the opening in
+        the background) closes its copy. */
+    void openMissing()
+    {
+        bool wantAlsa, wantJack;
+
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            wantAlsa = includesAlsa (system) && alsa == nullptr;
+            wantJack = includesJack (system) && jack == nullptr;
+        }
+
+        auto newAlsa = wantAlsa ? openAlsa() : nullptr;
+        auto newJack = wantJack ? openJack() : nullptr;
+
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            if (newAlsa != nullptr && includesAlsa (system) && alsa == nullptr)
+                alsa = std::move (newAlsa);
+
+            if (newJack != nullptr && includesJack (system) && jack == nullptr)
+                jack = std::move (newJack);
+        }
     }
 
     std::shared_ptr<MidiServiceClient> openAlsa()
@@ -337,6 +382,8 @@ private:
     std::condition_variable wake;
     MidiSystem system;
     bool stopping = false;
+    bool openingRequested = false;
+    std::atomic<bool> ready;
     std::shared_ptr<MidiServiceClient> alsa, jack;
     std::thread retrier;
 };
@@ -388,7 +435,7 @@ bool SystemOutputPort::connectDestination (const MidiEndpoint& destination)
 
 std::unique_ptr<MidiServiceClient> SystemMidiService::createClient (const juce::String& name, std::function<void()> onSetupChanged)
 {
-    return std::make_unique<SystemClient> (name, std::move (onSetupChanged), initialSystem);
+    return std::make_unique<SystemClient> (name, std::move (onSetupChanged), initialSystem, initialOpening);
 }
 
 bool SystemMidiService::selectSystem (MidiServiceClient& client, MidiSystem system)
@@ -408,9 +455,9 @@ std::optional<SystemMidiService::Status> SystemMidiService::getStatus (MidiServi
     return ours != nullptr ? std::optional<Status> (ours->status()) : std::nullopt;
 }
 
-std::unique_ptr<MidiService> createSystemMidiService (MidiSystem system)
+std::unique_ptr<MidiService> createSystemMidiService (MidiSystem system, MidiOpening opening)
 {
-    return std::make_unique<SystemMidiService> (system);
+    return std::make_unique<SystemMidiService> (system, opening);
 }
 
 juce::String toString (MidiSystem system)

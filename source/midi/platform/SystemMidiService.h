@@ -12,7 +12,10 @@ namespace midi
 class SystemMidiService : public MidiService
 {
 public:
-    explicit SystemMidiService (MidiSystem system = MidiSystem::automatic) : initialSystem (system) {}
+    explicit SystemMidiService (MidiSystem system = MidiSystem::automatic, MidiOpening opening = MidiOpening::now)
+        : initialSystem (system), initialOpening (opening)
+    {
+    }
 
     juce::String getName() const override { return "System"; }
     std::unique_ptr<MidiServiceClient> createClient (const juce::String& name, std::function<void()> onSetupChanged) override;
@@ -38,6 +41,7 @@ public:
 
 private:
     MidiSystem initialSystem;
+    MidiOpening initialOpening;
 };
 
 juce::String toString (MidiSystem system);
