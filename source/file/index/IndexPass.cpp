@@ -149,6 +149,7 @@ IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& 
         {
             progress.unreadable += storeFiles (database, batch);
             progress.filesDone += (int) batch.size();
+            progress.filesRead += (int) batch.size();
             batch.clear();
             batchPrograms = 0;
 

@@ -37,6 +37,7 @@ struct IndexProgress
 {
     int filesDone = 0, filesTotal = 0, unreadable = 0;
     bool upToDate = false;
+    int filesRead = 0; ///< of the files done, those read because they were new or changed
 };
 
 class IndexDatabase;
