@@ -123,6 +123,14 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
                                                                juce::CharPointer_UTF8 ("深いベースの音")) }));
     (folders.tree.getChildFile ("sub")).createDirectory();
     ASSERT_TRUE (testing_support::writeProgram (folders.tree.getChildFile ("sub/b.zdrprog"), makeProgram ("Bassoon", 6, "Cy")));
+
+    // Enough names in one rank that the first of them are found by walking the names in order.
+    std::vector<x47263_data::ProgramData> many;
+
+    for (int i = 4099; i >= 0; --i)
+        many.push_back (makeProgram ("Walk " + juce::String (i).paddedLeft ('0', 4), 100000 + (juce::uint64) i));
+
+    ASSERT_TRUE (testing_support::writeSysEx (folders.tree.getChildFile ("many.syx"), many));
     folders.update();
 
     const ProgramIndex index (folders.database);
@@ -161,6 +169,11 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     EXPECT_EQ (lead[0].author, "Ann");
     EXPECT_EQ (lead[0].comment, "walking bass line");
     EXPECT_EQ (readIndexedProgram (lead[0]), makeProgram ("Lead", 3, "Ann", "walking bass line"));
+
+    const auto walked = index.search ("walk", 3);
+    EXPECT_EQ (namesOf (walked.rows), (juce::StringArray { "Walk 0000", "Walk 0001", "Walk 0002" }));
+    EXPECT_EQ (walked.total, 4100 + 1) << "and the comment of \"Lead\"";
+    EXPECT_EQ (index.search ("alk", 4102).rows.back().name, "Lead");
 
     const auto limited = index.search ("spa", 4);
     EXPECT_EQ (limited.rows.size(), 4u);

@@ -1,4 +1,6 @@
 #include "file/index/IndexDatabase.h"
+#include <algorithm>
+#include <map>
 #include <sqlite3.h>
 
 namespace file::index
@@ -85,12 +87,18 @@ CREATE TABLE programs (
 CREATE INDEX programs_by_file ON programs (file);
 CREATE INDEX programs_by_fingerprint ON programs (fingerprint);
 CREATE INDEX programs_by_name ON programs (name_key);
-CREATE VIRTUAL TABLE program_text USING fts5 (name, author, comment, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram');
 CREATE TRIGGER programs_added AFTER INSERT ON programs BEGIN
-    INSERT INTO program_text (rowid, name, author, comment) VALUES (new.id, new.name, new.author, new.comment);
+    INSERT INTO name_text (rowid, name) VALUES (new.id, new.name);
+    INSERT INTO author_text (rowid, author) VALUES (new.id, new.author);
+    INSERT INTO comment_text (rowid, comment) VALUES (new.id, new.comment);
 END;
 CREATE TRIGGER programs_removed AFTER DELETE ON programs BEGIN
-    INSERT INTO program_text (program_text, rowid, name, author, comment) VALUES ('delete', old.id, old.name, old.author, old.comment);
+    INSERT INTO name_text (name_text, rowid, name) VALUES ('delete', old.id, old.name);
+    INSERT INTO author_text (author_text, rowid, author) VALUES ('delete', old.id, old.author);
+    INSERT INTO comment_text (comment_text, rowid, comment) VALUES ('delete', old.id, old.comment);
 END;
 )sql";
 
@@ -117,11 +125,6 @@ juce::String prefixEnd (const juce::String& prefix)
     return prefix + juce::String::charToString ((juce::juce_wchar) 0x10ffff);
 }
 
-/** A phrase for the trigram index: the whole text, matched as a substring. */
-juce::String phraseFor (const juce::String& column, const juce::String& text)
-{
-    return column + " : \"" + text.replace ("\"", "\"\"") + "\"";
-}
 } // namespace
 
 juce::String nameKey (const juce::String& name) { return name.trim().toLowerCase(); }
@@ -159,7 +162,10 @@ bool IndexDatabase::open (const juce::File& file)
     sqlite3_busy_timeout (db, 5000);
 
     Statement journal (db, "PRAGMA journal_mode=WAL");
-    return journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL");
+    // Whole passes write hundreds of thousands of rows: a larger page cache and mapped reads
+    // keep SQLite from reading its own pages back through the kernel over and over.
+    return journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") && exec ("PRAGMA cache_size=-32768")
+           && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
 }
 
 void IndexDatabase::close()
@@ -285,13 +291,95 @@ void IndexDatabase::clear()
     exec ("DELETE FROM files");
 }
 
+namespace
+{
+using Ids = std::vector<juce::int64>;
+
+Ids idsOf (Statement& query)
+{
+    Ids ids;
+
+    while (query.next())
+        ids.push_back (query.integer (0));
+
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
+
+/** The ids of a that are not in b (both ascending). */
+Ids without (const Ids& a, const Ids& b)
+{
+    Ids result;
+    std::set_difference (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (result));
+    return result;
+}
+
+/** The ids as a JSON array, for json_each(): a list of any length bound as one value. */
+juce::String jsonList (const Ids& ids)
+{
+    std::string text ("[");
+
+    for (auto id : ids)
+        text.append (std::to_string (id)).push_back (',');
+
+    text.back() = ']';
+    return ids.empty() ? juce::String ("[]") : juce::String (text);
+}
+
+std::string rawText (sqlite3_stmt* statement, int column)
+{
+    const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+    return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
+}
+/** The first of the programs in name order. */
+Ids firstByName (sqlite3* db, const Ids& ids, size_t count)
+{
+    // Few: their names are looked up and sorted. Many: the name index is walked until enough of them came by.
+    if (ids.size() > 4000 && count < ids.size())
+    {
+        Statement walk (db, "SELECT id FROM programs INDEXED BY programs_by_name WHERE id IN (SELECT value FROM json_each (?1)) "
+                            "ORDER BY name_key, id LIMIT ?2");
+        walk.bind (1, jsonList (ids)).bind (2, (juce::int64) count);
+        Ids first;
+
+        while (walk.next())
+            first.push_back (walk.integer (0));
+
+        return first;
+    }
+
+    sqlite3_stmt* keys = nullptr;
+    std::vector<std::pair<std::string, juce::int64>> named;
+
+    if (sqlite3_prepare_v2 (db, "SELECT name_key, id FROM programs WHERE id IN (SELECT value FROM json_each (?1))", -1, &keys, nullptr) == SQLITE_OK)
+    {
+        const auto list = jsonList (ids);
+        sqlite3_bind_text (keys, 1, list.toRawUTF8(), -1, SQLITE_TRANSIENT);
+
+        while (sqlite3_step (keys) == SQLITE_ROW)
+            named.emplace_back (rawText (keys, 0), sqlite3_column_int64 (keys, 1));
+    }
+
+    sqlite3_finalize (keys);
+    std::sort (named.begin(), named.end());
+    Ids first;
+
+    for (size_t i = 0; i < std::min (count, named.size()); ++i)
+        first.push_back (named[i].second);
+
+    return first;
+}
+} // namespace
+
 SearchResults IndexDatabase::search (const juce::String& text, int limit) const
 {
     SearchResults results;
     const auto wanted = text.trim();
 
-    if (wanted.isEmpty() || db == nullptr)
+    if (wanted.isEmpty() || db == nullptr || limit <= 0)
         return results;
+
+    Ids shown;
 
     if (wanted.length() < 3)
     {
@@ -301,74 +389,164 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
         count.bind (1, key).bind (2, prefixEnd (key));
         results.total = count.next() ? (int) count.integer (0) : 0;
 
-        Statement rows (db, "SELECT " ZUNDRA_RESULT_COLUMNS " FROM programs p JOIN files f ON f.id = p.file "
-                            "WHERE p.name_key >= ?1 AND p.name_key < ?2 ORDER BY p.name_key, f.path, p.position LIMIT ?3");
-        rows.bind (1, key).bind (2, prefixEnd (key)).bind (3, (juce::int64) limit);
+        Statement first (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id LIMIT ?3");
+        first.bind (1, key).bind (2, prefixEnd (key)).bind (3, (juce::int64) limit);
 
-        while (rows.next())
-            results.rows.push_back (readRow (rows));
+        while (first.next())
+            shown.push_back (first.integer (0));
+    }
+    else
+    {
+        // Each program once, in the first of name, author and comment that holds the text.
+        const auto phrase = "\"" + wanted.replace ("\"", "\"\"") + "\"";
+        const auto matching = [&] (const char* sql)
+        {
+            Statement query (db, sql);
+            query.bind (1, phrase);
+            return idsOf (query);
+        };
 
-        return results;
+        const auto names = matching ("SELECT rowid FROM name_text WHERE name_text MATCH ?1");
+        const auto authors = without (matching ("SELECT rowid FROM author_text WHERE author_text MATCH ?1"), names);
+        const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
+        results.total = (int) (names.size() + authors.size() + comments.size());
+
+        for (const auto* ranked : { &names, &authors, &comments })
+        {
+            if (shown.size() >= (size_t) limit)
+                break;
+
+            const auto first = firstByName (db, *ranked, (size_t) limit - shown.size());
+            shown.insert (shown.end(), first.begin(), first.end());
+        }
     }
 
-    // Each program once, ranked by the first column it matches in: name, author, comment.
-#define ZUNDRA_RANKED_HITS                                                                                 \
-    "WITH hits (id, rank) AS (SELECT rowid, 0 FROM program_text WHERE program_text MATCH ?1 "                \
-    "UNION ALL SELECT rowid, 1 FROM program_text WHERE program_text MATCH ?2 "                               \
-    "UNION ALL SELECT rowid, 2 FROM program_text WHERE program_text MATCH ?3), "                             \
-    "best (id, rank) AS (SELECT id, min (rank) FROM hits GROUP BY id) "
-
-    const auto bindPhrases = [&] (Statement& statement)
-    {
-        statement.bind (1, phraseFor ("name", wanted)).bind (2, phraseFor ("author", wanted)).bind (3, phraseFor ("comment", wanted));
-    };
-
-    Statement count (db, ZUNDRA_RANKED_HITS "SELECT count(*) FROM best");
-    bindPhrases (count);
-    results.total = count.next() ? (int) count.integer (0) : 0;
-
-    Statement rows (db, ZUNDRA_RANKED_HITS "SELECT " ZUNDRA_RESULT_COLUMNS " FROM best JOIN programs p ON p.id = best.id "
-                                           "JOIN files f ON f.id = p.file ORDER BY best.rank, p.name_key, f.path, p.position LIMIT ?4");
-    bindPhrases (rows);
-    rows.bind (4, (juce::int64) limit);
-#undef ZUNDRA_RANKED_HITS
+    std::map<juce::int64, IndexedProgram> found;
+    Statement rows (db, "SELECT " ZUNDRA_RESULT_COLUMNS ", p.id FROM programs p JOIN files f ON f.id = p.file "
+                        "WHERE p.id IN (SELECT value FROM json_each (?1))");
+    rows.bind (1, jsonList (shown));
 
     while (rows.next())
-        results.rows.push_back (readRow (rows));
+        found[rows.integer (8)] = readRow (rows);
+
+    for (auto id : shown)
+        if (auto row = found.find (id); row != found.end())
+            results.rows.push_back (std::move (row->second));
 
     return results;
 }
 
 std::vector<DuplicateGroup> IndexDatabase::duplicates() const
 {
-    std::vector<DuplicateGroup> groups;
-
-    const auto collect = [&] (const char* sql, bool sameSound, int keyColumn)
+    // Grouped here from one pass over the sounds and names: far quicker than SQLite sorting every row.
+    struct Entry
     {
-        Statement rows (db, sql);
-        juce::String currentKey;
-
-        while (rows.next())
-        {
-            const auto key = rows.text (keyColumn);
-
-            if (groups.empty() || groups.back().sameSound != sameSound || key != currentKey)
-            {
-                groups.push_back ({ sameSound, {} });
-                currentKey = key;
-            }
-
-            groups.back().copies.push_back (readRow (rows));
-        }
+        juce::int64 id;
+        juce::uint64 sound;
+        std::string nameKey;
     };
 
-    collect ("SELECT " ZUNDRA_RESULT_COLUMNS " FROM programs p JOIN files f ON f.id = p.file WHERE p.fingerprint IN "
-             "(SELECT fingerprint FROM programs GROUP BY fingerprint HAVING count(*) > 1) ORDER BY p.fingerprint, f.path, p.position",
-             true, 7);
-    collect ("SELECT " ZUNDRA_RESULT_COLUMNS ", p.name_key FROM programs p JOIN files f ON f.id = p.file WHERE p.name_key IN "
-             "(SELECT name_key FROM programs WHERE name_key <> '' GROUP BY name_key HAVING count(DISTINCT fingerprint) > 1) "
-             "ORDER BY p.name_key, p.fingerprint, f.path, p.position",
-             false, 8);
+    std::vector<Entry> entries;
+    std::unordered_map<juce::uint64, std::vector<size_t>> bySound;
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+
+    {
+        sqlite3_stmt* all = nullptr;
+
+        if (db == nullptr || sqlite3_prepare_v2 (db, "SELECT id, fingerprint, name_key FROM programs", -1, &all, nullptr) != SQLITE_OK)
+            return {};
+
+        while (sqlite3_step (all) == SQLITE_ROW)
+            entries.push_back ({ sqlite3_column_int64 (all, 0), std::strtoull (rawText (all, 1).c_str(), nullptr, 16), rawText (all, 2) });
+
+        sqlite3_finalize (all);
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        bySound[entries[i].sound].push_back (i);
+
+        if (! entries[i].nameKey.empty())
+            byName[entries[i].nameKey].push_back (i);
+    }
+
+    std::vector<std::pair<juce::uint64, const std::vector<size_t>*>> soundGroups;
+    std::vector<std::pair<std::string, const std::vector<size_t>*>> nameGroups;
+    Ids members;
+
+    for (const auto& [sound, indexes] : bySound)
+        if (indexes.size() > 1)
+            soundGroups.emplace_back (sound, &indexes);
+
+    for (const auto& [name, indexes] : byName)
+        if (std::any_of (indexes.begin(), indexes.end(), [&, &first = entries[indexes.front()]] (size_t i) { return entries[i].sound != first.sound; }))
+            nameGroups.emplace_back (name, &indexes);
+
+    for (const auto& group : soundGroups)
+        for (auto i : *group.second)
+            members.push_back (entries[i].id);
+
+    for (const auto& group : nameGroups)
+        for (auto i : *group.second)
+            members.push_back (entries[i].id);
+
+    std::sort (members.begin(), members.end());
+    members.erase (std::unique (members.begin(), members.end()), members.end());
+
+    // The rows of the members only, each file's path made into a File once.
+    std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
+    Statement fileRows (db, "SELECT id, path, kind FROM files");
+
+    while (fileRows.next())
+        files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
+
+    std::unordered_map<juce::int64, IndexedProgram> programs;
+    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs "
+                        "WHERE id IN (SELECT value FROM json_each (?1))");
+    rows.bind (1, jsonList (members));
+
+    while (rows.next())
+    {
+        auto& program = programs[rows.integer (0)];
+        const auto& file = files[rows.integer (1)];
+        program.file = file.first;
+        program.kind = file.second;
+        program.position = (int) rows.integer (2);
+        program.positionLabel = rows.text (3);
+        program.name = rows.text (4);
+        program.author = rows.text (5);
+        program.comment = rows.text (6);
+        program.fingerprint = rows.text (7);
+    }
+
+    const auto place = [] (const IndexedProgram& a, const IndexedProgram& b)
+    {
+        const auto byPath = a.file.getFullPathName().compare (b.file.getFullPathName());
+        return byPath != 0 ? byPath < 0 : a.position < b.position;
+    };
+
+    const auto groupOf = [&] (bool sameSound, const std::vector<size_t>& indexes)
+    {
+        DuplicateGroup group { sameSound, {} };
+
+        for (auto i : indexes)
+            group.copies.push_back (programs[entries[i].id]);
+
+        std::sort (group.copies.begin(), group.copies.end(), [&] (const IndexedProgram& a, const IndexedProgram& b)
+                   { return sameSound || a.fingerprint == b.fingerprint ? place (a, b) : a.fingerprint < b.fingerprint; });
+        return group;
+    };
+
+    std::sort (soundGroups.begin(), soundGroups.end());
+    std::sort (nameGroups.begin(), nameGroups.end());
+    std::vector<DuplicateGroup> groups;
+
+    for (const auto& [sound, indexes] : soundGroups)
+        groups.push_back (groupOf (true, *indexes));
+
+    for (const auto& [name, indexes] : nameGroups)
+        groups.push_back (groupOf (false, *indexes));
+
     return groups;
 }
 } // namespace file::index

@@ -33,7 +33,7 @@ ReadFile readFile (const FoundFile& found)
 }
 
 // Small enough that another copy of the program waits for one batch only briefly.
-constexpr size_t filesPerBatch = 64;
+constexpr size_t filesPerBatch = 256;
 constexpr size_t programsPerBatch = 20000;
 } // namespace
 
