@@ -115,6 +115,7 @@ void PreferencesData::addStartupDefaults()
     setDefaultBool ("ShowJIGWindow", false);
     setDefaultInt ("ProgramListHeight", 25);
     setDefaultString ("MidiSystem", "auto"); // after the keys every earlier version wrote
+    setDefaultString ("FoldersToSearch", juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName());
 }
 
 juce::String PreferencesData::toXmlText() const

@@ -41,11 +41,7 @@ int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream
 
         case FileKind::preset:
         {
-            // As the preset window: NumOfProg programs, or all 500 when it is out of range.
-            auto count = archive.preset.getInformation().NumOfProg;
-
-            if (count < 1 || count > x47263_data::numPresetPrograms)
-                count = x47263_data::numPresetPrograms;
+            const auto count = archive.preset.getInformation().shownProgramCount();
 
             for (int i = 0; i < count; ++i)
                 printRow (out, juce::String (i + 1).paddedLeft ('0', 3), archive.preset.getProgram (i));

@@ -30,5 +30,8 @@ int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostr
 int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runHistory (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runDiff (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

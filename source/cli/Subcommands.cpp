@@ -25,6 +25,15 @@ const std::vector<Subcommand>& getSubcommands()
           "compare two library, program or SysEx (.syx) files slot by slot: names, the table's fields and the other bytes that differ; "
           "exits 1 when they differ",
           runDiff },
+        { "index", "[--rebuild]",
+          "bring the index of every program on this computer up to date (the folders to search, the history and the imported presets) "
+          "and print its counts of files, programs and files that do not read; --rebuild starts it afresh",
+          runIndex },
+        { "search", "TEXT [--json]",
+          "print the indexed programs whose name, author or comment holds the text (names first; under 3 characters, names that begin with it)",
+          runSearch },
+        { "duplicates", "[--json]", "print the groups of indexed programs with the same sound, and with the same name but different sounds",
+          runDuplicates },
     };
     return subcommands;
 }

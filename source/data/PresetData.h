@@ -17,6 +17,9 @@ public:
     int Version = 0;
     int NumOfProg = 0;
 
+    /** The programs a preset shows: NumOfProg, or all 500 when it is out of range. */
+    int shownProgramCount() const noexcept { return NumOfProg >= 1 && NumOfProg <= numPresetPrograms ? NumOfProg : numPresetPrograms; }
+
     bool operator== (const PresetInformation& o) const
     {
         return DataID == o.DataID && Name == o.Name && Author == o.Author && Copyright == o.Copyright && Date == o.Date

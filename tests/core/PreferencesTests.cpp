@@ -1,4 +1,5 @@
 #include "application/PreferencesData.h"
+#include "application/SearchFolderPreferences.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,11 @@ TEST (Preferences, DefaultsAppendInStartupOrderAndKeepExistingValues)
 
     EXPECT_EQ (tags, (juce::StringArray { "AutoReceive", "MidiPortAutoScan", "WarnBeforeWriting", "MidiInPort", "MidiOutPort",
                                           "LastSavedFolder", "ShowPresetWindow", "ShowJIGWindow", "ProgramListHeight",
-                                          "MidiSystem", "MainWindowPositionX" }));
+                                          "MidiSystem", "FoldersToSearch", "MainWindowPositionX" }));
     EXPECT_FALSE (prefs.getBool ("AutoReceive", true));
     EXPECT_EQ (prefs.getInt ("ProgramListHeight", 0), 25);
+    EXPECT_EQ (x47263_preferences::parseFoldersToSearch (prefs.getString (x47263_preferences::foldersToSearchKey, {})),
+               juce::Array<juce::File> { juce::File::getSpecialLocation (juce::File::userHomeDirectory) });
 }
 
 TEST (Preferences, SavedTextIsTheStandardXmlForm)

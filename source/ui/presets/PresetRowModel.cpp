@@ -36,7 +36,9 @@ std::vector<int> PresetRowModel::programCountsOf (const x47263_data::PresetLibra
 
 int PresetRowModel::programRowsFor (int numOfProg) noexcept
 {
-    return numOfProg >= 1 && numOfProg <= x47263_data::numPresetPrograms ? numOfProg : x47263_data::numPresetPrograms;
+    x47263_data::PresetInformation information;
+    information.NumOfProg = numOfProg;
+    return information.shownProgramCount();
 }
 
 int PresetRowModel::getNumPrograms (int preset) const noexcept

@@ -1,0 +1,163 @@
+#include "application/SearchFolderPreferences.h"
+#include "cli/Subcommand.h"
+#include "file/index/ProgramIndex.h"
+#include <ostream>
+
+namespace zdrtool
+{
+namespace
+{
+using file::index::IndexedProgram;
+using file::index::ProgramIndex;
+
+/** Takes a flag out of the arguments; true when it was there. */
+bool takeFlag (juce::StringArray& arguments, const char* flag)
+{
+    const auto found = arguments.contains (flag);
+    arguments.removeString (flag);
+    return found;
+}
+
+juce::var toJson (const IndexedProgram& program)
+{
+    auto* row = new juce::DynamicObject();
+    row->setProperty ("name", program.name);
+    row->setProperty ("author", program.author);
+    row->setProperty ("comment", program.comment);
+    row->setProperty ("kind", program.kind);
+    row->setProperty ("file", program.file.getFullPathName());
+    row->setProperty ("position", program.position);
+    row->setProperty ("label", program.positionLabel);
+    row->setProperty ("fingerprint", program.fingerprint);
+    return row;
+}
+
+void printRow (std::ostream& out, const IndexedProgram& program, const char* indent = "")
+{
+    const auto label = program.positionLabel.isNotEmpty() ? program.positionLabel : juce::String ("-");
+    out << indent << program.name.paddedRight (' ', 18) << program.author.paddedRight (' ', 18) << label.paddedRight (' ', 6)
+        << program.file.getFullPathName() << "\n";
+}
+
+void noteAnEmptyIndex (const ProgramIndex& index, std::ostream& err)
+{
+    if (index.fileCount() == 0)
+        err << "the index holds no files yet: run zdrtool index" << std::endl;
+}
+} // namespace
+
+int runIndex (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+{
+    auto arguments = commandArguments;
+    const auto rebuild = takeFlag (arguments, "--rebuild");
+
+    if (! arguments.isEmpty())
+    {
+        err << "usage: zdrtool index [--rebuild]" << std::endl;
+        return exitUsage;
+    }
+
+    const auto databaseFile = ProgramIndex::defaultDatabaseFile();
+    const auto roots = x47263_preferences::indexRoots (x47263_preferences::readFoldersToSearch());
+    const auto progress = file::index::IndexUpdater::updateOnce (databaseFile, roots, rebuild);
+    const ProgramIndex index (databaseFile);
+
+    if (! index.isOpen())
+    {
+        err << databaseFile.getFullPathName() << ": the index cannot be opened" << std::endl;
+        return 1;
+    }
+
+    out << "files: " << index.fileCount() << "\nprograms: " << index.programCount() << "\nunreadable: " << progress.unreadable << std::endl;
+    return 0;
+}
+
+int runSearch (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+{
+    auto arguments = commandArguments;
+    const auto json = takeFlag (arguments, "--json");
+
+    if (arguments.size() != 1)
+    {
+        err << "usage: zdrtool search TEXT [--json]" << std::endl;
+        return exitUsage;
+    }
+
+    const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
+    noteAnEmptyIndex (index, err);
+    const auto results = index.search (arguments[0]);
+
+    if (json)
+    {
+        juce::Array<juce::var> rows;
+
+        for (const auto& row : results.rows)
+            rows.add (toJson (row));
+
+        auto* root = new juce::DynamicObject();
+        root->setProperty ("total", results.total);
+        root->setProperty ("rows", rows);
+        out << juce::JSON::toString (juce::var (root)) << std::endl;
+        return 0;
+    }
+
+    for (const auto& row : results.rows)
+        printRow (out, row);
+
+    out << results.rows.size() << " of " << results.total << " programs" << std::endl;
+    return 0;
+}
+
+int runDuplicates (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+{
+    auto arguments = commandArguments;
+    const auto json = takeFlag (arguments, "--json");
+
+    if (! arguments.isEmpty())
+    {
+        err << "usage: zdrtool duplicates [--json]" << std::endl;
+        return exitUsage;
+    }
+
+    const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
+    noteAnEmptyIndex (index, err);
+    const auto groups = index.findDuplicates();
+
+    if (json)
+    {
+        juce::Array<juce::var> list;
+
+        for (const auto& group : groups)
+        {
+            juce::Array<juce::var> copies;
+
+            for (const auto& copy : group.copies)
+                copies.add (toJson (copy));
+
+            auto* entry = new juce::DynamicObject();
+            entry->setProperty ("sameSound", group.sameSound);
+            entry->setProperty ("copies", copies);
+            list.add (entry);
+        }
+
+        auto* root = new juce::DynamicObject();
+        root->setProperty ("groups", list);
+        out << juce::JSON::toString (juce::var (root)) << std::endl;
+        return 0;
+    }
+
+    for (const auto& group : groups)
+    {
+        if (group.sameSound)
+            out << "same sound, " << group.copies.size() << " copies:\n";
+        else
+            out << "same name \"" << group.copies.front().name << "\", different sounds:\n";
+
+        for (const auto& copy : group.copies)
+            printRow (out, copy, "  ");
+    }
+
+    out << groups.size() << " groups" << std::endl;
+    return 0;
+}
+} // namespace zdrtool

@@ -1,0 +1,552 @@
+#include "file/index/IndexDatabase.h"
+#include <algorithm>
+#include <map>
+#include <sqlite3.h>
+
+namespace file::index
+{
+namespace
+{
+/** One prepared statement; every value is bound, never spliced into the text. */
+class Statement
+{
+public:
+    Statement (sqlite3* db, const char* sql)
+    {
+        if (db == nullptr || sqlite3_prepare_v2 (db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            statement = nullptr;
+    }
+
+    ~Statement() { sqlite3_finalize (statement); }
+    Statement (const Statement&) = delete;
+    Statement& operator= (const Statement&) = delete;
+
+    bool isValid() const noexcept { return statement != nullptr; }
+
+    Statement& bind (int index, const juce::String& text)
+    {
+        sqlite3_bind_text (statement, index, text.toRawUTF8(), -1, SQLITE_TRANSIENT);
+        return *this;
+    }
+
+    Statement& bind (int index, juce::int64 value)
+    {
+        sqlite3_bind_int64 (statement, index, value);
+        return *this;
+    }
+
+    /** True while there is a row. */
+    bool next() { return statement != nullptr && sqlite3_step (statement) == SQLITE_ROW; }
+
+    bool run()
+    {
+        if (statement == nullptr)
+            return false;
+
+        const auto result = sqlite3_step (statement);
+        sqlite3_reset (statement);
+        return result == SQLITE_DONE || result == SQLITE_ROW;
+    }
+
+    void reset()
+    {
+        sqlite3_reset (statement);
+        sqlite3_clear_bindings (statement);
+    }
+
+    juce::String text (int column) const
+    {
+        const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+        return value != nullptr ? juce::String::fromUTF8 (value, sqlite3_column_bytes (statement, column)) : juce::String();
+    }
+
+    juce::int64 integer (int column) const { return sqlite3_column_int64 (statement, column); }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+};
+
+const char* const schema = R"sql(
+CREATE TABLE files (
+    id INTEGER PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE,
+    kind TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    modified INTEGER NOT NULL,
+    readable INTEGER NOT NULL);
+CREATE TABLE programs (
+    id INTEGER PRIMARY KEY,
+    file INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    label TEXT NOT NULL,
+    name TEXT NOT NULL,
+    name_key TEXT NOT NULL,
+    author TEXT NOT NULL,
+    comment TEXT NOT NULL,
+    fingerprint TEXT NOT NULL);
+CREATE INDEX programs_by_file ON programs (file);
+CREATE INDEX programs_by_fingerprint ON programs (fingerprint);
+CREATE INDEX programs_by_name ON programs (name_key);
+CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER programs_added AFTER INSERT ON programs BEGIN
+    INSERT INTO name_text (rowid, name) VALUES (new.id, new.name);
+    INSERT INTO author_text (rowid, author) VALUES (new.id, new.author);
+    INSERT INTO comment_text (rowid, comment) VALUES (new.id, new.comment);
+END;
+CREATE TRIGGER programs_removed AFTER DELETE ON programs BEGIN
+    INSERT INTO name_text (name_text, rowid, name) VALUES ('delete', old.id, old.name);
+    INSERT INTO author_text (author_text, rowid, author) VALUES ('delete', old.id, old.author);
+    INSERT INTO comment_text (comment_text, rowid, comment) VALUES ('delete', old.id, old.comment);
+END;
+)sql";
+
+// The columns every result row reads, in the order readRow() takes them.
+#define ZUNDRA_RESULT_COLUMNS "f.path, p.position, p.label, p.name, p.author, p.comment, f.kind, p.fingerprint"
+
+IndexedProgram readRow (const Statement& row)
+{
+    IndexedProgram program;
+    program.file = juce::File (row.text (0));
+    program.position = (int) row.integer (1);
+    program.positionLabel = row.text (2);
+    program.name = row.text (3);
+    program.author = row.text (4);
+    program.comment = row.text (5);
+    program.kind = row.text (6);
+    program.fingerprint = row.text (7);
+    return program;
+}
+
+/** Any text that starts with the prefix sorts below this bound. */
+juce::String prefixEnd (const juce::String& prefix)
+{
+    return prefix + juce::String::charToString ((juce::juce_wchar) 0x10ffff);
+}
+
+} // namespace
+
+juce::String nameKey (const juce::String& name) { return name.trim().toLowerCase(); }
+
+IndexDatabase::IndexDatabase (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+
+    if (open (file) && prepareSchema())
+        return;
+
+    close();
+    setAside = true;
+
+    // A cache: whatever was there is kept beside for a look, and the index starts again.
+    const auto aside = file.getSiblingFile (file.getFileName() + ".set-aside");
+    aside.deleteFile();
+    file.moveFileTo (aside);
+
+    for (auto suffix : { "-wal", "-shm" })
+        file.getSiblingFile (file.getFileName() + suffix).deleteFile();
+
+    if (! (open (file) && prepareSchema()))
+        close();
+}
+
+IndexDatabase::~IndexDatabase() { close(); }
+
+bool IndexDatabase::open (const juce::File& file)
+{
+    if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return false;
+
+    // Another copy of the program may be writing a batch: wait for it rather than fail.
+    sqlite3_busy_timeout (db, 5000);
+
+    Statement journal (db, "PRAGMA journal_mode=WAL");
+    // Whole passes write hundreds of thousands of rows: a larger page cache and mapped reads
+    // keep SQLite from reading its own pages back through the kernel over and over.
+    return journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") && exec ("PRAGMA cache_size=-32768")
+           && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
+}
+
+void IndexDatabase::close()
+{
+    sqlite3_close_v2 (db);
+    db = nullptr;
+}
+
+bool IndexDatabase::exec (const char* sql) const { return db != nullptr && sqlite3_exec (db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool IndexDatabase::prepareSchema()
+{
+    const auto version = [this]() -> int
+    {
+        Statement query (db, "PRAGMA user_version");
+        return query.next() ? (int) query.integer (0) : -1;
+    };
+
+    if (const auto found = version(); found == schemaVersion)
+        return Statement (db, "SELECT id, path, kind, size, modified, readable FROM files LIMIT 1").isValid();
+    else if (found != 0)
+        return false;
+
+    // Made once, by whichever copy of the program gets here first.
+    if (! exec ("BEGIN IMMEDIATE"))
+        return false;
+
+    auto made = version() == schemaVersion;
+
+    if (! made && version() == 0 && countOf ("SELECT count(*) FROM sqlite_schema") == 0)
+        made = exec (schema) && exec ("PRAGMA user_version=1");
+
+    static_assert (schemaVersion == 1, "the version written above");
+
+    if (made && exec ("COMMIT"))
+        return true;
+
+    exec ("ROLLBACK");
+    return false;
+}
+
+int IndexDatabase::countOf (const char* sql) const
+{
+    Statement query (db, sql);
+    return query.next() ? (int) query.integer (0) : 0;
+}
+
+int IndexDatabase::countPrograms() const { return countOf ("SELECT count(*) FROM programs"); }
+int IndexDatabase::countFiles() const { return countOf ("SELECT count(*) FROM files"); }
+int IndexDatabase::countUnreadable() const { return countOf ("SELECT count(*) FROM files WHERE readable = 0"); }
+
+std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
+{
+    std::unordered_map<juce::String, FileRecord> result;
+    Statement query (db, "SELECT path, size, modified, readable FROM files");
+
+    while (query.next())
+        result[query.text (0)] = { query.integer (1), query.integer (2), query.integer (3) != 0 };
+
+    return result;
+}
+
+bool IndexDatabase::beginBatch()
+{
+    inBatch = exec ("BEGIN IMMEDIATE");
+    return inBatch;
+}
+
+bool IndexDatabase::commitBatch()
+{
+    if (! inBatch)
+        return false;
+
+    inBatch = false;
+
+    if (exec ("COMMIT"))
+        return true;
+
+    exec ("ROLLBACK");
+    return false;
+}
+
+void IndexDatabase::putFile (const juce::String& path, const juce::String& kind, const FileRecord& record,
+                             const std::vector<ProgramRecord>& programs)
+{
+    removeFile (path);
+
+    Statement addFile (db, "INSERT INTO files (path, kind, size, modified, readable) VALUES (?1, ?2, ?3, ?4, ?5)");
+
+    if (! addFile.bind (1, path).bind (2, kind).bind (3, record.size).bind (4, record.modified).bind (5, (juce::int64) record.readable).run())
+        return;
+
+    const auto fileId = (juce::int64) sqlite3_last_insert_rowid (db);
+    Statement addProgram (db, "INSERT INTO programs (file, position, label, name, name_key, author, comment, fingerprint) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+
+    for (const auto& program : programs)
+    {
+        addProgram.bind (1, fileId).bind (2, (juce::int64) program.position).bind (3, program.label).bind (4, program.name);
+        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, program.fingerprint);
+        addProgram.run();
+    }
+}
+
+void IndexDatabase::removeFile (const juce::String& path)
+{
+    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path = ?1)").bind (1, path).run();
+    Statement (db, "DELETE FROM files WHERE path = ?1").bind (1, path).run();
+}
+
+void IndexDatabase::removeFolder (const juce::String& folderPath)
+{
+    // Paths inside the folder sort between "folder/" and "folder0" ('0' follows '/').
+    const auto from = folderPath.trimCharactersAtEnd ("/") + "/";
+    const auto to = from.dropLastCharacters (1) + "0";
+    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path >= ?1 AND path < ?2)").bind (1, from).bind (2, to).run();
+    Statement (db, "DELETE FROM files WHERE path >= ?1 AND path < ?2").bind (1, from).bind (2, to).run();
+}
+
+void IndexDatabase::clear()
+{
+    exec ("DELETE FROM programs");
+    exec ("DELETE FROM files");
+}
+
+namespace
+{
+using Ids = std::vector<juce::int64>;
+
+Ids idsOf (Statement& query)
+{
+    Ids ids;
+
+    while (query.next())
+        ids.push_back (query.integer (0));
+
+    std::sort (ids.begin(), ids.end());
+    return ids;
+}
+
+/** The ids of a that are not in b (both ascending). */
+Ids without (const Ids& a, const Ids& b)
+{
+    Ids result;
+    std::set_difference (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (result));
+    return result;
+}
+
+/** The ids as a JSON array, for json_each(): a list of any length bound as one value. */
+juce::String jsonList (const Ids& ids)
+{
+    std::string text ("[");
+
+    for (auto id : ids)
+        text.append (std::to_string (id)).push_back (',');
+
+    text.back() = ']';
+    return ids.empty() ? juce::String ("[]") : juce::String (text);
+}
+
+std::string rawText (sqlite3_stmt* statement, int column)
+{
+    const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+    return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
+}
+/** The first of the programs in name order. */
+Ids firstByName (sqlite3* db, const Ids& ids, size_t count)
+{
+    // Few: their names are looked up and sorted. Many: the name index is walked until enough of them came by.
+    if (ids.size() > 4000 && count < ids.size())
+    {
+        Statement walk (db, "SELECT id FROM programs INDEXED BY programs_by_name WHERE id IN (SELECT value FROM json_each (?1)) "
+                            "ORDER BY name_key, id LIMIT ?2");
+        walk.bind (1, jsonList (ids)).bind (2, (juce::int64) count);
+        Ids first;
+
+        while (walk.next())
+            first.push_back (walk.integer (0));
+
+        return first;
+    }
+
+    sqlite3_stmt* keys = nullptr;
+    std::vector<std::pair<std::string, juce::int64>> named;
+
+    if (sqlite3_prepare_v2 (db, "SELECT name_key, id FROM programs WHERE id IN (SELECT value FROM json_each (?1))", -1, &keys, nullptr) == SQLITE_OK)
+    {
+        const auto list = jsonList (ids);
+        sqlite3_bind_text (keys, 1, list.toRawUTF8(), -1, SQLITE_TRANSIENT);
+
+        while (sqlite3_step (keys) == SQLITE_ROW)
+            named.emplace_back (rawText (keys, 0), sqlite3_column_int64 (keys, 1));
+    }
+
+    sqlite3_finalize (keys);
+    std::sort (named.begin(), named.end());
+    Ids first;
+
+    for (size_t i = 0; i < std::min (count, named.size()); ++i)
+        first.push_back (named[i].second);
+
+    return first;
+}
+} // namespace
+
+SearchResults IndexDatabase::search (const juce::String& text, int limit) const
+{
+    SearchResults results;
+    const auto wanted = text.trim();
+
+    if (wanted.isEmpty() || db == nullptr || limit <= 0)
+        return results;
+
+    Ids shown;
+
+    if (wanted.length() < 3)
+    {
+        // Too short for trigrams: names that start with it.
+        const auto key = nameKey (wanted);
+        Statement count (db, "SELECT count(*) FROM programs WHERE name_key >= ?1 AND name_key < ?2");
+        count.bind (1, key).bind (2, prefixEnd (key));
+        results.total = count.next() ? (int) count.integer (0) : 0;
+
+        Statement first (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id LIMIT ?3");
+        first.bind (1, key).bind (2, prefixEnd (key)).bind (3, (juce::int64) limit);
+
+        while (first.next())
+            shown.push_back (first.integer (0));
+    }
+    else
+    {
+        // Each program once, in the first of name, author and comment that holds the text.
+        const auto phrase = "\"" + wanted.replace ("\"", "\"\"") + "\"";
+        const auto matching = [&] (const char* sql)
+        {
+            Statement query (db, sql);
+            query.bind (1, phrase);
+            return idsOf (query);
+        };
+
+        const auto names = matching ("SELECT rowid FROM name_text WHERE name_text MATCH ?1");
+        const auto authors = without (matching ("SELECT rowid FROM author_text WHERE author_text MATCH ?1"), names);
+        const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
+        results.total = (int) (names.size() + authors.size() + comments.size());
+
+        for (const auto* ranked : { &names, &authors, &comments })
+        {
+            if (shown.size() >= (size_t) limit)
+                break;
+
+            const auto first = firstByName (db, *ranked, (size_t) limit - shown.size());
+            shown.insert (shown.end(), first.begin(), first.end());
+        }
+    }
+
+    std::map<juce::int64, IndexedProgram> found;
+    Statement rows (db, "SELECT " ZUNDRA_RESULT_COLUMNS ", p.id FROM programs p JOIN files f ON f.id = p.file "
+                        "WHERE p.id IN (SELECT value FROM json_each (?1))");
+    rows.bind (1, jsonList (shown));
+
+    while (rows.next())
+        found[rows.integer (8)] = readRow (rows);
+
+    for (auto id : shown)
+        if (auto row = found.find (id); row != found.end())
+            results.rows.push_back (std::move (row->second));
+
+    return results;
+}
+
+std::vector<DuplicateGroup> IndexDatabase::duplicates() const
+{
+    // Grouped here from one pass over the sounds and names: far quicker than SQLite sorting every row.
+    struct Entry
+    {
+        juce::int64 id;
+        juce::uint64 sound;
+        std::string nameKey;
+    };
+
+    std::vector<Entry> entries;
+    std::unordered_map<juce::uint64, std::vector<size_t>> bySound;
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+
+    {
+        sqlite3_stmt* all = nullptr;
+
+        if (db == nullptr || sqlite3_prepare_v2 (db, "SELECT id, fingerprint, name_key FROM programs", -1, &all, nullptr) != SQLITE_OK)
+            return {};
+
+        while (sqlite3_step (all) == SQLITE_ROW)
+            entries.push_back ({ sqlite3_column_int64 (all, 0), std::strtoull (rawText (all, 1).c_str(), nullptr, 16), rawText (all, 2) });
+
+        sqlite3_finalize (all);
+    }
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        bySound[entries[i].sound].push_back (i);
+
+        if (! entries[i].nameKey.empty())
+            byName[entries[i].nameKey].push_back (i);
+    }
+
+    std::vector<std::pair<juce::uint64, const std::vector<size_t>*>> soundGroups;
+    std::vector<std::pair<std::string, const std::vector<size_t>*>> nameGroups;
+    Ids members;
+
+    for (const auto& [sound, indexes] : bySound)
+        if (indexes.size() > 1)
+            soundGroups.emplace_back (sound, &indexes);
+
+    for (const auto& [name, indexes] : byName)
+        if (std::any_of (indexes.begin(), indexes.end(), [&, &first = entries[indexes.front()]] (size_t i) { return entries[i].sound != first.sound; }))
+            nameGroups.emplace_back (name, &indexes);
+
+    for (const auto& group : soundGroups)
+        for (auto i : *group.second)
+            members.push_back (entries[i].id);
+
+    for (const auto& group : nameGroups)
+        for (auto i : *group.second)
+            members.push_back (entries[i].id);
+
+    std::sort (members.begin(), members.end());
+    members.erase (std::unique (members.begin(), members.end()), members.end());
+
+    // The rows of the members only, each file's path made into a File once.
+    std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
+    Statement fileRows (db, "SELECT id, path, kind FROM files");
+
+    while (fileRows.next())
+        files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
+
+    std::unordered_map<juce::int64, IndexedProgram> programs;
+    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs "
+                        "WHERE id IN (SELECT value FROM json_each (?1))");
+    rows.bind (1, jsonList (members));
+
+    while (rows.next())
+    {
+        auto& program = programs[rows.integer (0)];
+        const auto& file = files[rows.integer (1)];
+        program.file = file.first;
+        program.kind = file.second;
+        program.position = (int) rows.integer (2);
+        program.positionLabel = rows.text (3);
+        program.name = rows.text (4);
+        program.author = rows.text (5);
+        program.comment = rows.text (6);
+        program.fingerprint = rows.text (7);
+    }
+
+    const auto place = [] (const IndexedProgram& a, const IndexedProgram& b)
+    {
+        const auto byPath = a.file.getFullPathName().compare (b.file.getFullPathName());
+        return byPath != 0 ? byPath < 0 : a.position < b.position;
+    };
+
+    const auto groupOf = [&] (bool sameSound, const std::vector<size_t>& indexes)
+    {
+        DuplicateGroup group { sameSound, {} };
+
+        for (auto i : indexes)
+            group.copies.push_back (programs[entries[i].id]);
+
+        std::sort (group.copies.begin(), group.copies.end(), [&] (const IndexedProgram& a, const IndexedProgram& b)
+                   { return sameSound || a.fingerprint == b.fingerprint ? place (a, b) : a.fingerprint < b.fingerprint; });
+        return group;
+    };
+
+    std::sort (soundGroups.begin(), soundGroups.end());
+    std::sort (nameGroups.begin(), nameGroups.end());
+    std::vector<DuplicateGroup> groups;
+
+    for (const auto& [sound, indexes] : soundGroups)
+        groups.push_back (groupOf (true, *indexes));
+
+    for (const auto& [name, indexes] : nameGroups)
+        groups.push_back (groupOf (false, *indexes));
+
+    return groups;
+}
+} // namespace file::index

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "file/index/ProgramIndex.h"
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace file::index
+{
+/** A program as the index stores it. */
+struct ProgramRecord
+{
+    int position = 0;
+    juce::String label, name, author, comment, fingerprint;
+};
+
+/** What the index knows of a file: enough to tell whether it changed. */
+struct FileRecord
+{
+    juce::int64 size = 0, modified = 0;
+    bool readable = true;
+};
+
+/** The SQLite file behind the index. Opening never fails for the caller: a file that is not a
+    database, is damaged, stays locked or has another schema is renamed aside and made anew. */
+class IndexDatabase
+{
+public:
+    static constexpr int schemaVersion = 1;
+
+    explicit IndexDatabase (const juce::File& file);
+    ~IndexDatabase();
+
+    bool isOpen() const noexcept { return db != nullptr; }
+    /** True when opening found a file it could not use and set it aside. */
+    bool wasSetAside() const noexcept { return setAside; }
+
+    std::unordered_map<juce::String, FileRecord> files() const;
+
+    /** Writes go in batches: one transaction that other copies of the program wait for. */
+    bool beginBatch();
+    bool commitBatch();
+
+    void putFile (const juce::String& path, const juce::String& kind, const FileRecord&, const std::vector<ProgramRecord>&);
+    void removeFile (const juce::String& path);
+    /** Removes every file inside the folder (a folder deleted or moved away). */
+    void removeFolder (const juce::String& folderPath);
+    void clear();
+
+    SearchResults search (const juce::String& text, int limit) const;
+    std::vector<DuplicateGroup> duplicates() const;
+
+    int countPrograms() const;
+    int countFiles() const;
+    int countUnreadable() const;
+
+private:
+    bool open (const juce::File& file);
+    bool prepareSchema();
+    void close();
+    bool exec (const char* sql) const;
+    int countOf (const char* sql) const;
+
+    sqlite3* db = nullptr;
+    bool setAside = false;
+    bool inBatch = false;
+};
+
+/** The folded form of a name that short searches and name groups compare. */
+juce::String nameKey (const juce::String& name);
+} // namespace file::index

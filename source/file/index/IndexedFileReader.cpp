@@ -1,0 +1,86 @@
+#include "file/index/IndexedFileReader.h"
+#include "file/ProgramFiles.h"
+#include "file/SnapshotHistory.h"
+#include "file/SysExFile.h"
+
+namespace file::index
+{
+juce::String kindForExtension (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == x47263_file::libraryFileExtension)
+        return Kind::library;
+
+    if (extension == x47263_file::programFileExtension)
+        return Kind::program;
+
+    if (extension == x47263_file::presetFileExtension || extension == x47263_file::importedPresetFileExtension)
+        return Kind::preset;
+
+    return extension == x47263_file::sysExFileExtension ? Kind::sysEx : juce::String();
+}
+
+bool readProgramsOf (const juce::File& file, const juce::String& kind, const ProgramVisitor& visit)
+{
+    if (kind == Kind::library || kind == Kind::history)
+    {
+        // A snapshot holds only the slots it lists; any other library file all 14.
+        Snapshot snapshot;
+
+        if (SnapshotHistory::read (file, snapshot) != ReadErrorNoError)
+            return false;
+
+        for (auto slot : snapshot.slots)
+            visit (slot, x47263_data::LibraryData::getSlotName (slot), snapshot.library.getProgram (slot));
+
+        return true;
+    }
+
+    if (kind == Kind::program)
+    {
+        x47263_data::ProgramData program;
+
+        if (x47263_file::ProgramFileReader (&program).read (file) != ReadErrorNoError)
+            return false;
+
+        visit (0, {}, program);
+        return true;
+    }
+
+    if (kind == Kind::preset)
+    {
+        auto preset = std::make_unique<x47263_data::PresetData>();
+
+        if (x47263_file::PresetFileReader (preset.get()).read (file) != ReadErrorNoError)
+            return false;
+
+        for (int i = 0; i < preset->getInformation().shownProgramCount(); ++i)
+            visit (i, juce::String (i + 1), preset->getProgram (i));
+
+        return true;
+    }
+
+    if (kind == Kind::sysEx)
+    {
+        x47263_file::SysExFileReader reader;
+
+        if (reader.read (file) != x47263_file::SysExFileReader::Result::ok)
+            return false;
+
+        x47263_data::ProgramData program;
+        int position = 0;
+
+        for (const auto& dump : reader.getDumps())
+        {
+            program.setBinary (dump.binary.data(), dump.binary.size());
+            visit (position, juce::String (position + 1), program);
+            ++position;
+        }
+
+        return true;
+    }
+
+    return false;
+}
+} // namespace file::index

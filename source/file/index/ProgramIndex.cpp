@@ -1,0 +1,41 @@
+#include "file/index/ProgramIndex.h"
+#include "file/index/IndexDatabase.h"
+#include "file/index/IndexedFileReader.h"
+
+namespace file::index
+{
+juce::File ProgramIndex::defaultDatabaseFile()
+{
+    // XDG: a value that is not an absolute path is to be ignored.
+    const auto cacheHome = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto base = juce::File::isAbsolutePath (cacheHome)
+                          ? juce::File (cacheHome)
+                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    return base.getChildFile ("zundra-qx-librarian").getChildFile ("index.sqlite");
+}
+
+ProgramIndex::ProgramIndex (juce::File databaseFile) : database (std::make_unique<IndexDatabase> (databaseFile)) {}
+
+ProgramIndex::~ProgramIndex() = default;
+
+bool ProgramIndex::isOpen() const { return database->isOpen(); }
+
+SearchResults ProgramIndex::search (const juce::String& text, int limit) const { return database->search (text, limit); }
+
+std::vector<DuplicateGroup> ProgramIndex::findDuplicates() const { return database->duplicates(); }
+
+int ProgramIndex::programCount() const { return database->countPrograms(); }
+int ProgramIndex::fileCount() const { return database->countFiles(); }
+int ProgramIndex::unreadableCount() const { return database->countUnreadable(); }
+
+std::optional<x47263_data::ProgramData> readIndexedProgram (const IndexedProgram& indexed)
+{
+    std::optional<x47263_data::ProgramData> found;
+    readProgramsOf (indexed.file, indexed.kind, [&] (int position, const juce::String&, const x47263_data::ProgramData& program)
+    {
+        if (position == indexed.position)
+            found = program;
+    });
+    return found;
+}
+} // namespace file::index

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/ProgramData.h"
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <juce_core/juce_core.h>
+
+namespace file::index
+{
+/** One program the index knows, and where it lives. */
+struct IndexedProgram
+{
+    juce::File file;
+    int position = 0;              ///< 0-based: library slot (0..13 = A1..B7) or program number in a preset/syx file
+    juce::String positionLabel;    ///< "A1".."B7" for libraries/history, "1".."N" for presets/.syx, "" for a .zdrprog
+    juce::String name, author, comment;
+    juce::String kind;             ///< "library", "program", "preset", "syx", "history"
+    juce::String fingerprint;      ///< hex of the sound hash (the 80-byte record without its name)
+};
+
+struct SearchResults
+{
+    std::vector<IndexedProgram> rows;
+    int total = 0;
+};
+
+/** Copies of one sound (sameSound), or programs sharing a name with different sounds. */
+struct DuplicateGroup
+{
+    bool sameSound = true;
+    std::vector<IndexedProgram> copies;
+};
+
+struct IndexProgress
+{
+    int filesDone = 0, filesTotal = 0, unreadable = 0;
+    bool upToDate = false;
+    int filesRead = 0; ///< of the files done, those read because they were new or changed
+};
+
+class IndexDatabase;
+
+/** The search side of the index: one SQLite connection, used from one thread at a time. */
+class ProgramIndex
+{
+public:
+    /** $XDG_CACHE_HOME/zundra-qx-librarian/index.sqlite (normally under ~/.cache). */
+    static juce::File defaultDatabaseFile();
+
+    /** Opens the database; a damaged, locked or older one is set aside and rebuilt. Never throws. */
+    explicit ProgramIndex (juce::File databaseFile);
+    ~ProgramIndex();
+
+    bool isOpen() const;
+
+    /** Names before authors before comments; under 3 characters, a prefix match on names. */
+    SearchResults search (const juce::String& text, int limit = 1000) const;
+    std::vector<DuplicateGroup> findDuplicates() const;
+
+    int programCount() const;
+    int fileCount() const;
+    int unreadableCount() const;
+
+private:
+    std::unique_ptr<IndexDatabase> database;
+};
+
+/** Reads the program a result names from its file again (never from the index). */
+std::optional<x47263_data::ProgramData> readIndexedProgram (const IndexedProgram&);
+
+/** Keeps the index current on a low-priority thread: a pass over the roots (only files whose
+    size or time changed are read), then inotify for changes; folders beyond the watch limit are
+    looked at again by recheckUnwatchedFolders(). Progress reaches the callback on the message
+    thread, coalesced. */
+class IndexUpdater
+{
+public:
+    struct Roots
+    {
+        juce::Array<juce::File> folders;
+        juce::File historyFolder;
+        juce::File presetFolder;
+    };
+
+    IndexUpdater (juce::File databaseFile, Roots, std::function<void (IndexProgress)> onProgress);
+    /** Stops promptly, never waiting for a whole pass. */
+    ~IndexUpdater();
+
+    void start();
+    void setRoots (Roots);
+    void recheckUnwatchedFolders();
+
+    /** One pass on the calling thread, without watching: the command-line tool's way. */
+    static IndexProgress updateOnce (const juce::File& databaseFile, const Roots&, bool rebuild = false);
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> worker;
+};
+} // namespace file::index
