@@ -14,6 +14,7 @@
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
+#include "file/index/ProgramIndex.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
@@ -157,6 +158,19 @@ int loadProgramFile (const juce::File& file, int slot)
     auto* undoManager = application::ApplicationUndoManager::getInstance();
     undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
     undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
+    return file::ReadErrorNoError;
+}
+
+int loadIndexedProgram (const file::index::IndexedProgram& indexed, int slot)
+{
+    const auto program = file::index::readIndexedProgram (indexed);
+
+    if (! program.has_value())
+        return file::ReadErrorOpenFile;
+
+    auto* undoManager = application::ApplicationUndoManager::getInstance();
+    undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
+    undoManager->perform (new x47263_action::SetProgramDataAction (slot, *program));
     return file::ReadErrorNoError;
 }
 

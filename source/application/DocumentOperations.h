@@ -9,6 +9,11 @@ namespace x47263_file
 class PresetFileManager;
 }
 
+namespace file::index
+{
+struct IndexedProgram;
+}
+
 /** Opening and saving documents: ties the file readers and writers to the library, the undo
     history and the status objects, asks about unsaved changes and reports error codes. All of
     it runs on the message thread; the dialogs are modal. */
@@ -37,6 +42,11 @@ bool saveLibraryAs();
 
 /** Reads a program file into a slot as one undoable "LoadProgram" step. A read error code. */
 int loadProgramFile (const juce::File& file, int slot);
+
+/** Reads a program the search found from its file into a slot as one undoable "LoadProgram"
+    step. A read error code (the file's own, or ReadErrorOpenFile when the program is no longer
+    where the index saw it). */
+int loadIndexedProgram (const file::index::IndexedProgram& program, int slot);
 
 /** Writes one slot's program. A write error code. */
 int saveProgramFile (const juce::File& file, int slot);

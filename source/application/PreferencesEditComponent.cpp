@@ -6,7 +6,10 @@
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/foundation/ModalDialogState.h"
 #include "midi/MidiDeviceManager.h"
+#include "application/SearchFolderPreferences.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/FileChooserDialog.h"
+#include "ui/search/ProgramIndexKeeper.h"
 #include "ui/presets/PresetWindowManager.h"
 
 namespace
@@ -85,8 +88,23 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
 
     cancelButton.setButtonText (localised ("CommonCancel"));
     okButton.setButtonText (localised ("CommonOK"));
-    cancelButton.setBounds (328, 390, 94, 24);
-    okButton.setBounds (432, 390, 94, 24);
+    foldersGroup.setText (localised ("PreferencesFoldersToSearch"));
+    foldersGroup.setBounds (8, 376, 520, 112);
+    folderList.setBounds (24, 398, 384, 78);
+    folderList.setModel (&folderModel);
+    folderList.setRowHeight (22);
+    folderList.setMultipleSelectionEnabled (true);
+    folderList.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff1a1a1a));
+    folderList.setColour (juce::ListBox::outlineColourId, juce::Colour (0xff666666));
+    folderList.setOutlineThickness (1);
+    addFolderButton.setButtonText (localised ("PreferencesAddFolder"));
+    addFolderButton.setBounds (418, 398, 94, 24);
+    removeFolderButton.setButtonText (localised ("PreferencesRemoveFolder"));
+    removeFolderButton.setBounds (418, 428, 94, 24);
+    removeFolderButton.setEnabled (false);
+
+    cancelButton.setBounds (328, 500, 94, 24);
+    okButton.setBounds (432, 500, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
@@ -94,7 +112,8 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
 
     for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &systemLabel, &systemBox, &manualPorts, &inputLabel, &inputBox, &outputLabel,
                                                               &outputBox, &autoReceive, &warnBeforeWriting, &verifyAfterWriting, &keepBackupBeforeWrite, &heightLabel, &heightSlider,
-                                                              &heightValue, &showPresetWindow, &cancelButton, &okButton })
+                                                              &heightValue, &showPresetWindow, &foldersGroup, &folderList, &addFolderButton,
+                                                              &removeFolderButton, &cancelButton, &okButton })
     {
         c->setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (c);
@@ -116,10 +135,15 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     heightSlider.setValue (sliderPositionForHeight (heightAtOpening), juce::dontSendNotification);
     heightValue.setText (juce::String ((int) heightSlider.getValue() + 1), juce::dontSendNotification);
 
+    folders = x47263_preferences::getFoldersToSearch();
+    folderList.updateContent();
+
     fillPortBox (inputBox, inputNames, preferences().getString ("MidiInPort", {}));
     fillPortBox (outputBox, outputNames, preferences().getString ("MidiOutPort", {}));
 
     manualPorts.addListener (this);
+    addFolderButton.addListener (this);
+    removeFolderButton.addListener (this);
     okButton.addListener (this);
     cancelButton.addListener (this);
     heightSlider.addListener (this);
@@ -145,9 +169,44 @@ void PreferencesEditComponent::sliderValueChanged (juce::Slider*)
     heightValue.setText (juce::String ((int) heightSlider.getValue() + 1), juce::dontSendNotification);
 }
 
+void PreferencesEditComponent::FolderListModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (selected)
+        g.fillAll (juce::Colour (0xff666666));
+
+    g.setColour (juce::Colour (0xffd3d3d3));
+    g.setFont ((float) height * 0.65f);
+    g.drawText (owner.folders[row].getFullPathName(), 6, 0, width - 12, height, juce::Justification::centredLeft, true);
+}
+
+void PreferencesEditComponent::addFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        folders.addIfNotAlreadyThere (folder);
+
+    folderList.updateContent();
+    folderList.repaint();
+}
+
+void PreferencesEditComponent::removeSelectedFolders()
+{
+    const auto selected = folderList.getSelectedRows();
+
+    for (int i = selected.size(); --i >= 0;)
+        folders.remove (selected[i]);
+
+    folderList.deselectAllRows();
+    folderList.updateContent();
+    folderList.repaint();
+}
+
 void PreferencesEditComponent::buttonClicked (juce::Button* button)
 {
-    if (button == &manualPorts)
+    if (button == &addFolderButton)
+        addFolder (ui::runFolderChooser (localised ("PreferencesFoldersToSearch")));
+    else if (button == &removeFolderButton)
+        removeSelectedFolders();
+    else if (button == &manualPorts)
     {
         inputBox.setEnabled (manualPorts.getToggleState());
         outputBox.setEnabled (manualPorts.getToggleState());
@@ -177,6 +236,7 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         prefs.setString ("MidiOutPort", outputNames[outputBox.getSelectedItemIndex()]);
         prefs.setInt ("ProgramListHeight", rowHeights[juce::jlimit (0, 4, (int) heightSlider.getValue())]);
         prefs.setBool ("ShowPresetWindow", showPresetWindow.getToggleState());
+        x47263_preferences::setFoldersToSearch (folders);
         finish (1);
     }
 }
@@ -204,6 +264,7 @@ bool PreferencesEditComponent::showDialog()
         outputs.add (port->getDestinationName (i));
 
     PreferencesEditComponent content (inputs, outputs);
+    const auto foldersBefore = x47263_preferences::getFoldersToSearch();
 
     if (ui::runModalDialog (content, "PreferencesDialogTitle") != 0)
     {
@@ -215,6 +276,9 @@ bool PreferencesEditComponent::showDialog()
 
         x47263_preferences::applyProgramListHeight();
         x47263_ui::PresetWindowManager::getInstance()->followPreference();
+
+        if (auto* index = ui::ProgramIndexKeeper::getExistingInstance(); index != nullptr && foldersBefore != content.folders)
+            index->foldersChanged();
     }
 
     return true;

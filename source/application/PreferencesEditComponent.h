@@ -3,7 +3,7 @@
 #include "ui/style/DefaultLookAndFeel.h"
 
 /** The preferences dialog: the MIDI system, MIDI port mode and names, automatic reception, the write warning,
-    the program list's row height and whether the preset window is shown. */
+    the program list's row height, whether the preset window is shown, and the folders the search looks in. */
 class PreferencesEditComponent : public juce::Component,
                                  public juce::ComboBox::Listener,
                                  public juce::Button::Listener,
@@ -21,8 +21,8 @@ public:
     void sliderValueChanged (juce::Slider*) override;
 
     /** Taller than the port and list settings alone need: the Misc. group also holds the
-        preset window's check box. */
-    static constexpr int dialogWidth = 540, dialogHeight = 427;
+        preset window's check box, and the folders to search have a group of their own. */
+    static constexpr int dialogWidth = 540, dialogHeight = 537;
 
     /** The five row heights the slider offers, and where a stored height falls among them. */
     static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
@@ -38,11 +38,28 @@ public:
     juce::Label heightValue;
     juce::TextButton okButton, cancelButton;
 
+    /** The folders to search, as the list shows them; Add asks for one, Remove takes the selected. */
+    juce::Array<juce::File> folders;
+    juce::ListBox folderList;
+    juce::TextButton addFolderButton, removeFolderButton;
+    void addFolder (const juce::File& folder);
+    void removeSelectedFolders();
+
 private:
+    struct FolderListModel : juce::ListBoxModel
+    {
+        explicit FolderListModel (PreferencesEditComponent& o) : owner (o) {}
+        int getNumRows() override { return owner.folders.size(); }
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+        void selectedRowsChanged (int) override { owner.removeFolderButton.setEnabled (owner.folderList.getNumSelectedRows() > 0); }
+        PreferencesEditComponent& owner;
+    };
+
     void finish (int result);
 
     x47263_ui::DefaultLookAndFeel lookAndFeel;
-    juce::GroupComponent midiGroup, otherGroup;
+    juce::GroupComponent midiGroup, otherGroup, foldersGroup;
+    FolderListModel folderModel { *this };
     juce::Label systemLabel, inputLabel, outputLabel, heightLabel;
     juce::StringArray inputNames, outputNames;
     int heightAtOpening = 0;

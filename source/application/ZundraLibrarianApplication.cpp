@@ -27,6 +27,7 @@
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiCommunicationManager.h"
 #include "midi/MidiDeviceManager.h"
+#include "ui/search/ProgramIndexKeeper.h"
 #include "ui/presets/PresetWindowManager.h"
 #include "ui/platform/TypefaceFiles.h"
 #include "ui/style/FontLibrary.h"
@@ -184,6 +185,9 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
         windows->createWindow();
         eventQueueWatch = std::make_unique<ui::X11EventQueueWatch>();
         devices->connectPorts();
+
+        // Once the window is on screen; it reads files on a low-priority thread.
+        juce::MessageManager::callAsync ([] { ui::ProgramIndexKeeper::getInstance()->start(); });
     }
 
     processCommandLine (commandLine, juce::File::getCurrentWorkingDirectory());

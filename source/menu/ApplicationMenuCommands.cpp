@@ -32,6 +32,9 @@
 #include "ui/history/HistoryKeeper.h"
 #include "ui/platform/MainLoopWake.h"
 #include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/search/DuplicatesComponent.h"
+#include "ui/window/MainComponent.h"
+#include "ui/window/MainWindowManager.h"
 #include <numeric>
 
 namespace x47263_menu
@@ -80,6 +83,8 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuFileImportSysEx"), nullptr, "File", 0, 0 },
         { textKey ("MenuFileExportSysEx"), nullptr, "File", 0, 0 },
         { textKey ("MenuMidiConnectionCheck"), nullptr, "MIDI", 0, 0 },
+        { textKey ("MenuEditFindPrograms"), nullptr, "Edit", 'f', cmd },
+        { textKey ("MenuEditFindDuplicates"), nullptr, "Edit", 0, 0 },
     };
 
     return entries[id >= 1 && id <= lastCommand ? id : 0];
@@ -102,6 +107,19 @@ const std::vector<int>& selection() { return ui::SelectedProgramStatus::getInsta
 application::ApplicationUndoManager* undoManager() { return application::ApplicationUndoManager::getInstance(); }
 x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
 void announceDataChange() { data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate(); }
+
+/** The search field of the main window's left pane, focused. */
+bool runEditFindPrograms()
+{
+    auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow();
+    auto* main = window != nullptr ? dynamic_cast<MainComponent*> (window->getContentComponent()) : nullptr;
+
+    if (main == nullptr)
+        return false;
+
+    main->getProgramPane().getLeftPane().getSearch().focusField();
+    return true;
+}
 
 juce::File chooseFile (x47263_application::FileChooserRequest::Mode mode, const char* titleKey, const char* extension)
 {
@@ -542,6 +560,8 @@ bool ApplicationMenuCommands::performCommand (int id)
         case optionOpenJIGControlWindow: x47263_ui::JIGControlWindowManager::getInstance()->openWindow(); return true;
         case optionAbout: return runOptionAbout();
         case midiConnectionCheck: return ConnectionCheckComponent::showDialog();
+        case editFindPrograms: return runEditFindPrograms();
+        case editFindDuplicates: ui::DuplicatesWindow::show(); return true;
         case optionInit: return runOptionInit();
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
         case fileImportSysEx: return runFileImportSysEx();

@@ -47,7 +47,7 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
             items.push_back (fileExit);
             return items;
         }
-        case 1: return { editUndo, editRedo, 0, editCut, editCopy, editPaste, editClear };
+        case 1: return { editUndo, editRedo, 0, editCut, editCopy, editPaste, editClear, 0, editFindPrograms, editFindDuplicates };
         case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram, 0, midiConnectionCheck };
         case 3:
         {

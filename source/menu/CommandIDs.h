@@ -31,7 +31,9 @@ enum CommandIDs
     fileImportSysEx = 24,
     fileExportSysEx = 25,
     midiConnectionCheck = 26,
+    editFindPrograms = 27,
+    editFindDuplicates = 28,
 
-    lastCommand = midiConnectionCheck
+    lastCommand = editFindDuplicates
 };
 } // namespace x47263_menu

@@ -20,9 +20,12 @@ SCREENSHOTS = pathlib.Path(sys.argv.pop(1))
 
 MENU_BAR_HEIGHT = 20
 HEADER_HEIGHT = 85
-# The tree sits 4 pixels into the left pane and 24 below its top; its rows are 22 high.
-TREE_TOP = MENU_BAR_HEIGHT + HEADER_HEIGHT + 24
+# The tree sits 4 pixels into the left pane, below the search field (24) and the tabs (24); its
+# rows are 22 high.
+TREE_TOP = MENU_BAR_HEIGHT + HEADER_HEIGHT + 24 + 24
 TREE_ROW_HEIGHT = 22
+# Rows the tree has room for in the window's first size.
+TREE_ROWS_SHOWN = 15
 TREE_TEXT_X = 150
 # A point of each row right of any name and left of the scroll bar, where only the row's own
 # background is drawn.
@@ -94,7 +97,7 @@ class FileBrowser(unittest.TestCase):
         """How many rows the tree draws, told by the row backgrounds in one column."""
         left, top, _, _ = self.desktop.geometry(self.window)
         shot = self.screenshot("rows")
-        column = subprocess.run(["convert", str(shot), "-crop", f"1x{TREE_ROW_HEIGHT * 16}+{left + TREE_BACKGROUND_X}+{top + TREE_TOP}",
+        column = subprocess.run(["convert", str(shot), "-crop", f"1x{TREE_ROW_HEIGHT * TREE_ROWS_SHOWN}+{left + TREE_BACKGROUND_X}+{top + TREE_TOP}",
                                  "txt:-"], stdout=subprocess.PIPE, text=True, check=True, timeout=60).stdout
         colours = {}
         for line in column.splitlines()[1:]:
@@ -102,7 +105,7 @@ class FileBrowser(unittest.TestCase):
             y = int(position.split(",")[1])
             colours[y] = rest.split("#")[1][:6].upper()
         count = 0
-        while count < 16 and colours.get(count * TREE_ROW_HEIGHT + TREE_ROW_HEIGHT // 2) in TREE_ROW_COLOURS:
+        while count < TREE_ROWS_SHOWN and colours.get(count * TREE_ROW_HEIGHT + TREE_ROW_HEIGHT // 2) in TREE_ROW_COLOURS:
             count += 1
         return count
 
@@ -135,7 +138,7 @@ class FileBrowser(unittest.TestCase):
         self.wait_for_tree_rows(5)
         self.desktop.click(self.window, TREE_TEXT_X, tree_y(2))
         self.desktop.key(self.window, "Right")
-        self.wait_for_tree_rows(16, at_least=True)  # its 14 programs fill the tree
+        self.wait_for_tree_rows(TREE_ROWS_SHOWN, at_least=True)  # its 14 programs fill the tree
         self.screenshot("library-open")
 
         # "Beta" (row 4) onto slot A3.

@@ -14,14 +14,15 @@ LIBRARIAN, EMULATOR, ZDRTOOL, SCREENSHOTS = take_programs()
 
 EMU_NAMES = [f"EMU {'A' if slot < 7 else 'B'}{slot % 7 + 1}" for slot in range(14)]
 
-# The left pane's tabs and the history rows (content coordinates of the main window).
+# The left pane's tabs below its search field, and the history rows (content coordinates of
+# the main window).
 PANE_TOP = MENU_BAR_HEIGHT + HEADER_HEIGHT
-HISTORY_TAB = (94 + 45, PANE_TOP + 12)
+HISTORY_TAB = (94 + 45, PANE_TOP + 24 + 12)
 HISTORY_ROW_X = 60
 
 
 def history_row_y(row):
-    return PANE_TOP + 24 + row * 20 + 10
+    return PANE_TOP + 24 + 24 + row * 20 + 10
 
 
 # The compare window's content: the slot table from (8, 8) with a 24-pixel header and 22-pixel

@@ -39,7 +39,7 @@ ROW_TEXT_X = 120
 
 # Preferences dialog (content coordinates).
 SHOW_PRESET_WINDOW_BOX = (32 + 10, 336 + 12)
-PREFERENCES_OK = (432 + 47, 390 + 12)
+PREFERENCES_OK = (432 + 47, 500 + 12)
 
 SCREEN = (1280, 1024)
 

@@ -720,6 +720,32 @@ TEST_F (FileDropTest, ProgramsOfALibraryFileLoadIntoTheHoveredSlot)
     EXPECT_FALSE (undo()->canUndo());
 }
 
+// A program the search found is read from its file again, whatever kind of file it is in.
+TEST_F (FileDropTest, ProgramsTheSearchFoundLoadIntoTheHoveredSlot)
+{
+    ui::IndexedProgramDragItem found;
+    found.addProgram (libraryFile, "library", 4);
+    drop (found.toVar(), overRow (1));
+
+    auto expected = originalNames();
+    expected[1] = "L4";
+    EXPECT_EQ (names(), expected);
+    EXPECT_EQ (undo()->getUndoDescription(), x47263_action::TransactionName::loadProgram);
+    expectOneUndoRestores();
+
+    for (const auto& file : { brokenFile, folder / "missing.zdrlib" })
+    {
+        ui::IndexedProgramDragItem gone;
+        gone.addProgram (file, "library", 4);
+        auto box = expectReadErrorBox();
+        drop (gone.toVar(), overRow (1));
+        EXPECT_TRUE (box.hasRun()) << file.getFullPathName();
+    }
+
+    EXPECT_EQ (names(), originalNames());
+    EXPECT_FALSE (undo()->canUndo());
+}
+
 //==============================================================================
 TEST_F (DragAndDropTest, DragStartsAfterFivePixelsWithTheSelectedRowsInOrder)
 {

@@ -35,7 +35,7 @@ TEST (MainWindow, PlacementAndPaneSplit)
     pane.setBounds (0, 0, 940, 445);
     EXPECT_EQ (pane.getLeftPane().getBounds(), juce::Rectangle<int> (0, 0, 281, 445));
     EXPECT_EQ (pane.getRightPane().getBounds(), juce::Rectangle<int> (281, 0, 659, 445));
-    EXPECT_EQ (pane.getLeftPane().getRefreshButton().getBounds(), juce::Rectangle<int> (254, 3, 20, 16));
+    EXPECT_EQ (pane.getLeftPane().getRefreshButton().getBounds(), juce::Rectangle<int> (254, 27, 20, 16)) << "beside the tabs, below the search field";
 }
 
 TEST (MainWindow, TitleFollowsTheStatusObjects)

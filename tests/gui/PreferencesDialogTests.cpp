@@ -2,6 +2,7 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "application/PreferencesEditComponent.h"
+#include "application/SearchFolderPreferences.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/style/FontLibrary.h"
@@ -62,7 +63,7 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 427) << "taller by the preset window's check box, the MIDI system and the two write check boxes";
+    EXPECT_EQ (dialog->getHeight(), 537) << "taller by the preset window's check box, the MIDI system, the two write check boxes and the folders to search";
     EXPECT_EQ (dialog->systemBox.getText(), "Automatic");
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());
@@ -129,5 +130,41 @@ TEST_F (PreferencesDialogTest, ShowPresetWindowFollowsTheStoredValueAndIsStoredO
         EXPECT_EQ (prefs().getBool ("ShowPresetWindow", ! stored), stored) << "nothing is stored before OK";
         click (dialog->okButton);
         EXPECT_EQ (prefs().getBool ("ShowPresetWindow", stored), ! stored);
+    }
+}
+
+// The folders the search looks in: the stored list is shown, a folder that is not there is
+// never added, Remove takes the selected rows, and only OK stores the list.
+TEST_F (PreferencesDialogTest, FoldersToSearchAreListedEditedAndStoredOnOk)
+{
+    const testing_support::TemporaryFolder scratch;
+    const auto music = scratch.folder.getChildFile ("music"), sounds = scratch.folder.getChildFile ("sounds"),
+               more = scratch.folder.getChildFile ("more");
+
+    for (const auto& folder : { music, sounds, more })
+        ASSERT_TRUE (folder.createDirectory());
+
+    x47263_preferences::setFoldersToSearch ({ music, sounds });
+
+    for (const bool confirm : { false, true })
+    {
+        auto dialog = makeDialog();
+        ASSERT_EQ (dialog->folders, (juce::Array<juce::File> { music, sounds }));
+        EXPECT_EQ (dialog->folderList.getModel()->getNumRows(), 2);
+        EXPECT_FALSE (dialog->removeFolderButton.isEnabled());
+
+        dialog->addFolder (scratch.folder.getChildFile ("not there"));
+        dialog->addFolder (music);
+        dialog->addFolder (more);
+        EXPECT_EQ (dialog->folders, (juce::Array<juce::File> { music, sounds, more }));
+
+        dialog->folderList.selectRow (0);
+        EXPECT_TRUE (dialog->removeFolderButton.isEnabled());
+        click (dialog->removeFolderButton);
+        EXPECT_EQ (dialog->folders, (juce::Array<juce::File> { sounds, more }));
+
+        click (confirm ? dialog->okButton : dialog->cancelButton);
+        const auto stored = x47263_preferences::getFoldersToSearch();
+        EXPECT_EQ (stored, confirm ? (juce::Array<juce::File> { sounds, more }) : (juce::Array<juce::File> { music, sounds })) << confirm;
     }
 }

@@ -29,11 +29,16 @@ juce::File remembered (const juce::File& chosen)
     return chosen;
 }
 
-juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::String& patterns)
+int flagsFor (bool save, bool folder)
 {
-    const int flags = juce::FileBrowserComponent::canSelectFiles
-                      | (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                              : juce::FileBrowserComponent::openMode);
+    return (folder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles)
+           | (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode);
+}
+
+juce::File runBuiltInChooser (bool save, bool folder, const juce::String& title, const juce::String& patterns)
+{
+    const int flags = flagsFor (save, folder);
 
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     juce::WildcardFileFilter filter (patterns, {}, {});
@@ -70,24 +75,29 @@ juce::File runBuiltInChooser (bool save, const juce::String& title, const juce::
     box.setLookAndFeel (nullptr);
     return chosen ? browser.getSelectedFile (0) : juce::File();
 }
-} // namespace
 
-juce::File runFileChooser (bool save, const juce::String& title, const juce::String& patterns)
+juce::File runChooser (bool save, bool folder, const juce::String& title, const juce::String& patterns)
 {
     if (! juce::FileChooser::isPlatformDialogAvailable())
-        return remembered (runBuiltInChooser (save, title, patterns));
+        return remembered (runBuiltInChooser (save, folder, title, patterns));
 
     // No starting file: given a folder, the framework would hand zenity the folder's name as the
     // file to select; without one, zenity and kdialog open in the home folder.
     // Waited for here rather than in the framework's modal loop, which looks for messages every
     // millisecond; the framework still looks whether the dialog program ended ten times a second.
     juce::FileChooser chooser (title, {}, patterns, true);
-    const int flags = juce::FileBrowserComponent::canSelectFiles
-                      | (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                              : juce::FileBrowserComponent::openMode);
+    const int flags = flagsFor (save, folder);
     bool finished = false;
     chooser.launchAsync (flags, [&finished] (const juce::FileChooser&) { finished = true; });
     runMessageLoopUntil ([&finished] { return finished; });
     return finished ? chooser.getResult() : juce::File();
 }
+} // namespace
+
+juce::File runFileChooser (bool save, const juce::String& title, const juce::String& patterns)
+{
+    return runChooser (save, false, title, patterns);
+}
+
+juce::File runFolderChooser (const juce::String& title) { return runChooser (false, true, title, {}); }
 } // namespace ui

@@ -9,4 +9,7 @@ namespace ui
     the Japanese framework translations cover. Save dialogs warn before an existing file is
     replaced. Returns juce::File() when the user cancelled. */
 juce::File runFileChooser (bool save, const juce::String& title, const juce::String& patterns);
+
+/** Asks for one folder, the same way. */
+juce::File runFolderChooser (const juce::String& title);
 } // namespace ui

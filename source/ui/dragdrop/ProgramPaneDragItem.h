@@ -13,6 +13,7 @@ constexpr const char* presetData = "PresetDataDragItem";
 constexpr const char* treeViewFileItem = "TreeViewFileItemDragItem";
 constexpr const char* treeViewProgram = "TreeViewProgramDragItem";
 constexpr const char* treeViewProgramData = "TreeViewProgramDataDragItem";
+constexpr const char* indexedProgram = "IndexedProgramDragItem";
 } // namespace DragTypeName
 
 /** A drag description: a var array of two elements, the type name and an array of items.
@@ -83,5 +84,18 @@ public:
 
     juce::String getLibraryPath() const { return getItem (0).toString(); }
     std::vector<int> getProgramIndexes() const;
+};
+
+/** Programs found by the search, in any kind of file: each item is [path, kind, position]. */
+class IndexedProgramDragItem : public ProgramPaneDragItem
+{
+public:
+    IndexedProgramDragItem() : ProgramPaneDragItem (DragTypeName::indexedProgram) {}
+    explicit IndexedProgramDragItem (const juce::var& description) : ProgramPaneDragItem (description, DragTypeName::indexedProgram) {}
+
+    void addProgram (const juce::File& file, const juce::String& kind, int position)
+    {
+        addItem (juce::Array<juce::var> { file.getFullPathName(), kind, position });
+    }
 };
 } // namespace ui

@@ -211,8 +211,17 @@ void CompareComponent::selectedRowsChanged (int lastRowSelected)
     }
 }
 
+void CompareComponent::showSlot (int slot)
+{
+    setChecked (slot, true);
+    table.selectRow (slot);
+}
+
 juce::var CompareComponent::getDragSourceDescription (const juce::SparseSet<int>& rows)
 {
+    if (! rowsAreTheFilesSlots)
+        return {};
+
     TreeViewDataDragItem item;
     item.addItem (file.getFullPathName());
 
@@ -229,9 +238,9 @@ void CompareComponent::dataChanged()
 }
 
 //==============================================================================
-CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::File& file)
-    : juce::DocumentWindow (localised ("CompareWindowTitle").replace ("%s", describeSnapshotFile (file)), juce::Colour (0xff0a0a0a),
-                            juce::DocumentWindow::closeButton)
+CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::File& file, const juce::String& place)
+    : juce::DocumentWindow (localised ("CompareWindowTitle").replace ("%s", (describeSnapshotFile (file) + " " + place).trim()),
+                            juce::Colour (0xff0a0a0a), juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new CompareComponent (then, file), true);
@@ -277,6 +286,32 @@ void CompareWindow::showFor (const juce::File& file)
 
     auto window = std::make_unique<CompareWindow> (snapshot.library, file);
     window->getProperties().set ("file", file.getFullPathName());
+    window->setVisible (true);
+    openWindows().push_back (std::move (window));
+}
+
+void CompareWindow::showProgramAgainstSlot (const x47263_data::ProgramData& program, const juce::File& file, const juce::String& place,
+                                            int slot)
+{
+    if (slot < 0 || slot >= x47263_data::numLibrarySlots)
+        return;
+
+    static WindowsCleanUp* cleanUp = new WindowsCleanUp();
+    juce::ignoreUnused (cleanUp);
+
+    // The current library with the program in the slot: every other row is the same then and now.
+    auto then = x47263_data::DataCenter::getInstance()->getLibrary();
+    then.getProgram (slot) = program;
+
+    auto window = std::make_unique<CompareWindow> (then, file, place);
+    window->getProperties().set ("file", file.getFullPathName() + "#" + place);
+
+    if (auto* content = dynamic_cast<CompareComponent*> (window->getContentComponent()))
+    {
+        content->rowsAreTheFilesSlots = false;
+        content->showSlot (slot);
+    }
+
     window->setVisible (true);
     openWindows().push_back (std::move (window));
 }

@@ -36,6 +36,12 @@ public:
 
     static constexpr int preferredWidth = 640, preferredHeight = 560;
 
+    /** Shows a slot's two programs, with the slot's row selected and checked. */
+    void showSlot (int slot);
+
+    /** Rows drag as the file's own slots only when the earlier library is the file's. */
+    bool rowsAreTheFilesSlots = true;
+
 private:
     enum Column
     {
@@ -71,11 +77,16 @@ private:
 class CompareWindow : public juce::DocumentWindow
 {
 public:
-    CompareWindow (const x47263_data::LibraryData& then, const juce::File& file);
+    CompareWindow (const x47263_data::LibraryData& then, const juce::File& file, const juce::String& place = {});
     void closeButtonPressed() override;
 
     /** Opens (or brings to the front) the window for a library file; shows the read error when
         it does not read. Message thread. */
     static void showFor (const juce::File& file);
+
+    /** One program from a file (place: where in it, "A3" or "12") against a slot of the
+        current library: the slot's row shows the two side by side. Message thread. */
+    static void showProgramAgainstSlot (const x47263_data::ProgramData& program, const juce::File& file, const juce::String& place,
+                                        int slot);
 };
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "data/EditActions.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
+#include "file/index/ProgramIndex.h"
 #include "ui/dragdrop/ProgramListDrops.h"
 #include "ui/programlist/ProgramListItemComponents.h"
 
@@ -78,6 +79,7 @@ void ProgramListComponent::paintRowBackground (juce::Graphics& g, int row, int w
 void ProgramListComponent::paintDropFeedback (juce::Graphics& g, int row, int width, int height)
 {
     const bool fillsHoveredRow = dragKind == presetDataDrag || dragKind == treeViewProgramDrag || dragKind == treeViewProgramDataDrag
+                              || dragKind == indexedProgramDrag
                               || (dragKind == programListDrag && isOptionKeyDown());
 
     const int hovered = table->getHoveredRow();
@@ -213,7 +215,8 @@ ProgramListComponent::DragKind ProgramListComponent::dragKindOf (const juce::var
                                                        { presetData, presetDataDrag },
                                                        { treeViewFileItem, treeViewFileItemDrag },
                                                        { treeViewProgram, treeViewProgramDrag },
-                                                       { treeViewProgramData, treeViewProgramDataDrag } };
+                                                       { treeViewProgramData, treeViewProgramDataDrag },
+                                                       { indexedProgram, indexedProgramDrag } };
 
     for (const auto& [name, kind] : kinds)
         if (ui::ProgramPaneDragItem::describes (description, name))
@@ -265,6 +268,10 @@ void ProgramListComponent::itemDropped (const juce::DragAndDropTarget::SourceDet
 
         case treeViewProgramDataDrag:
             dropLibraryPrograms (item, row);
+            break;
+
+        case indexedProgramDrag:
+            dropIndexedPrograms (item, row);
             break;
 
         case noDrag:
@@ -364,6 +371,27 @@ void ProgramListComponent::dropLibraryPrograms (const ui::ProgramPaneDragItem& i
     {
         undo->beginNewTransaction (x47263_action::TransactionName::loadProgram);
         undo->perform (new x47263_action::SetProgramDataAction (row, library.getProgram (index)));
+    }
+}
+
+void ProgramListComponent::dropIndexedPrograms (const ui::ProgramPaneDragItem& item, int row)
+{
+    if (row < 0)
+        return;
+
+    // Read from the files again: the index only says where the programs are.
+    for (const auto& entry : item.getItems())
+    {
+        file::index::IndexedProgram program;
+        program.file = fileFromPath (entry[0].toString());
+        program.kind = entry[1].toString();
+        program.position = (int) entry[2];
+
+        if (const auto result = x47263_application::loadIndexedProgram (program, row); result != file::ReadErrorNoError)
+        {
+            x47263_application::showReadError (result);
+            return;
+        }
     }
 }
 

@@ -42,7 +42,8 @@ public:
         presetDataDrag = 2,
         treeViewFileItemDrag = 3,
         treeViewProgramDrag = 4,
-        treeViewProgramDataDrag = 5
+        treeViewProgramDataDrag = 5,
+        indexedProgramDrag = 6
     };
 
     static DragKind dragKindOf (const juce::var& description);
@@ -73,6 +74,7 @@ private:
     void dropLibraryFile (const ui::ProgramPaneDragItem&);
     void dropProgramFiles (const ui::ProgramPaneDragItem&, int row);
     void dropLibraryPrograms (const ui::ProgramPaneDragItem&, int row);
+    void dropIndexedPrograms (const ui::ProgramPaneDragItem&, int row);
     void selectSlots (const std::vector<int>& slots);
 
     ui::ProgramListViewInterface& view;

@@ -51,11 +51,22 @@ LeftPaneComponent::LeftPaneComponent()
 
     filesTab.setToggleState (true, juce::dontSendNotification);
 
+    search = std::make_unique<ui::ProgramSearchComponent>();
+    search->onSearchingChanged = [this] { updateVisibility(); };
+    addAndMakeVisible (*search);
+
+    ui::IndexedProgramActions::browserRevealer = [safe = juce::Component::SafePointer<LeftPaneComponent> (this)] (const juce::File& file) {
+        if (safe != nullptr)
+            safe->showInBrowser (file);
+    };
+
     setSize (282, 555);
 }
 
 LeftPaneComponent::~LeftPaneComponent()
 {
+    ui::IndexedProgramActions::browserRevealer = nullptr;
+    search.reset();
     scannerThread.stopThread (5000);
     fileTree->removeMouseListener (this);
     fileTree->setLookAndFeel (nullptr);
@@ -72,18 +83,43 @@ void LeftPaneComponent::paint (juce::Graphics& g)
 
 void LeftPaneComponent::resized()
 {
-    fileTree->setBounds (4, 24, getWidth() - 10, getHeight() - 30);
+    // The search field above the tabs; its results, when shown, cover the tabs and their content.
+    const int top = ui::ProgramSearchComponent::fieldHeight;
+    fileTree->setBounds (4, top + 24, getWidth() - 10, getHeight() - top - 30);
     historyList->setBounds (fileTree->getBounds());
-    refreshButton->setBounds (getWidth() - 27, 3, 20, 16);
-    filesTab.setBounds (4, 2, 90, 20);
-    historyTab.setBounds (94, 2, 90, 20);
+    refreshButton->setBounds (getWidth() - 27, top + 3, 20, 16);
+    filesTab.setBounds (4, top + 2, 90, 20);
+    historyTab.setBounds (94, top + 2, 90, 20);
+    updateVisibility();
 }
 
 void LeftPaneComponent::showTab (bool history)
 {
-    fileTree->setVisible (! history);
-    refreshButton->setVisible (! history);
-    historyList->setVisible (history);
+    juce::ignoreUnused (history);
+    updateVisibility();
+}
+
+void LeftPaneComponent::updateVisibility()
+{
+    const bool searching = search->isSearching(), history = historyTab.getToggleState();
+    fileTree->setVisible (! searching && ! history);
+    refreshButton->setVisible (! searching && ! history);
+    historyList->setVisible (! searching && history);
+    filesTab.setVisible (! searching);
+    historyTab.setVisible (! searching);
+
+    // Only the field takes clicks while the tabs show; the results take the rest while searching.
+    search->setInterceptsMouseClicks (true, true);
+    search->setBounds (searching ? getLocalBounds().withTrimmedRight (2)
+                                 : getLocalBounds().withTrimmedRight (2).withHeight (ui::ProgramSearchComponent::fieldHeight));
+}
+
+void LeftPaneComponent::showInBrowser (const juce::File& file)
+{
+    search->clear();
+    filesTab.setToggleState (true, juce::sendNotification);
+    updateVisibility();
+    fileTree->setSelectedFile (file);
 }
 
 void LeftPaneComponent::buttonClicked (juce::Button* button)

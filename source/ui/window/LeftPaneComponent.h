@@ -3,9 +3,11 @@
 #include "ui/filebrowser/CustomFileTreeComponent.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include "ui/history/HistoryListComponent.h"
+#include "ui/search/ProgramSearchComponent.h"
 
-/** The left pane: two tabs, the file browser (the user's folders, read in the background,
-    with a refresh button) and the history of the instrument. */
+/** The left pane: the search over every indexed program at the top, and two tabs, the file
+    browser (the user's folders, read in the background, with a refresh button) and the
+    history of the instrument. While the search field holds text its results replace the tabs. */
 class LeftPaneComponent : public juce::Component,
                           public juce::Button::Listener
 {
@@ -22,6 +24,10 @@ public:
     ui::HistoryListComponent& getHistoryList() noexcept { return *historyList; }
     juce::TextButton& getFilesTab() noexcept { return filesTab; }
     juce::TextButton& getHistoryTab() noexcept { return historyTab; }
+    ui::ProgramSearchComponent& getSearch() noexcept { return *search; }
+
+    /** Clears the search and selects the file's row in the browser. */
+    void showInBrowser (const juce::File& file);
 
 private:
     juce::TimeSliceThread scannerThread { "Preset Scanner Thread" };
@@ -32,8 +38,10 @@ private:
     std::unique_ptr<juce::ImageButton> refreshButton;
     std::unique_ptr<ui::HistoryListComponent> historyList;
     juce::TextButton filesTab, historyTab;
+    std::unique_ptr<ui::ProgramSearchComponent> search;
 
     void showTab (bool history);
+    void updateVisibility();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeftPaneComponent)
 };

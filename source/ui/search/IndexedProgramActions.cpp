@@ -1,0 +1,81 @@
+#include "ui/search/IndexedProgramActions.h"
+#include "application/CTRVResource.h"
+#include "application/DocumentOperations.h"
+#include "application/foundation/ModalDialogState.h"
+#include "file/FileErrors.h"
+#include "ui/history/CompareComponent.h"
+
+namespace ui::IndexedProgramActions
+{
+void loadIntoSelectedSlot (const file::index::IndexedProgram& program)
+{
+    const auto slot = x47263_application::getFirstSelectedProgram();
+
+    if (slot < 0)
+        return;
+
+    if (const auto result = x47263_application::loadIndexedProgram (program, slot); result != file::ReadErrorNoError)
+        x47263_application::showReadError (result);
+}
+
+void compareWithSelectedSlot (const file::index::IndexedProgram& program)
+{
+    const auto slot = x47263_application::getFirstSelectedProgram();
+
+    if (slot < 0)
+        return;
+
+    if (const auto read = file::index::readIndexedProgram (program))
+        CompareWindow::showProgramAgainstSlot (*read, program.file, program.positionLabel, slot);
+    else
+        x47263_application::showReadError (file::ReadErrorOpenFile);
+}
+
+bool browserShows (const juce::File& file)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (! file.isAChildOf (home))
+        return false;
+
+    for (const auto& part : juce::StringArray::fromTokens (file.getRelativePathFrom (home), "/", {}))
+        if (part.startsWith ("."))
+            return false;
+
+    return true;
+}
+
+void showInBrowser (const file::index::IndexedProgram& program)
+{
+    if (browserRevealer != nullptr && browserShows (program.file))
+        browserRevealer (program.file);
+}
+
+void perform (Item item, const file::index::IndexedProgram& program)
+{
+    if (ModalDialogState::getInstance()->isModalDialogOpen())
+        return;
+
+    switch (item)
+    {
+        case loadItem: loadIntoSelectedSlot (program); break;
+        case compareItem: compareWithSelectedSlot (program); break;
+        case showInBrowserItem: showInBrowser (program); break;
+    }
+}
+
+void showMenu (const file::index::IndexedProgram& program, juce::Component* target)
+{
+    const bool slotSelected = x47263_application::getFirstSelectedProgram() >= 0;
+    juce::PopupMenu menu;
+    menu.addItem (loadItem, localised ("SearchLoadIntoSelectedSlot"), slotSelected);
+    menu.addItem (compareItem, localised ("SearchCompareWithSelectedSlot"), slotSelected);
+    menu.addSeparator();
+    menu.addItem (showInBrowserItem, localised ("SearchShowInBrowser"), browserRevealer != nullptr && browserShows (program.file));
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [program] (int chosen) {
+        if (chosen > 0)
+            perform ((Item) chosen, program);
+    });
+}
+} // namespace ui::IndexedProgramActions

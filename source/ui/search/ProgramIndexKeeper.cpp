@@ -1,0 +1,179 @@
+#include "ui/search/ProgramIndexKeeper.h"
+#include "application/SearchFolderPreferences.h"
+
+namespace ui
+{
+/** One query connection on a thread of its own; each kind of query keeps only its newest. */
+class ProgramIndexKeeper::Queries : private juce::Thread
+{
+public:
+    using Job = std::function<void (const file::index::ProgramIndex&)>;
+
+    explicit Queries (juce::File file) : juce::Thread ("Program Index Queries"), databaseFile (std::move (file))
+    {
+        startThread (juce::Thread::Priority::normal);
+    }
+
+    ~Queries() override { stopThread (10000); }
+
+    void ask (int kind, Job job)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            auto& slot = pending[(size_t) kind];
+
+            // The newer query answers for one that had not run yet.
+            if (slot != nullptr)
+                ++answered;
+
+            slot = std::move (job);
+            ++asked;
+        }
+
+        notify();
+    }
+
+    bool waitUntilAnswered (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+
+                if (answered == asked)
+                    return true;
+            }
+
+            juce::Thread::sleep (5);
+        }
+
+        return false;
+    }
+
+    static constexpr int searchQuery = 0, duplicatesQuery = 1;
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            Job job;
+
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+
+                for (auto& slot : pending)
+                    if (slot != nullptr && job == nullptr)
+                        job = std::exchange (slot, nullptr);
+            }
+
+            if (job == nullptr)
+            {
+                wait (-1);
+                continue;
+            }
+
+            // Opened here, after the window: a damaged file is set aside and made again.
+            if (index == nullptr)
+                index = std::make_unique<file::index::ProgramIndex> (databaseFile);
+
+            job (*index);
+
+            const std::lock_guard<std::mutex> sl (lock);
+            ++answered;
+        }
+    }
+
+    const juce::File databaseFile;
+    std::unique_ptr<file::index::ProgramIndex> index;
+    std::mutex lock;
+    std::array<Job, 2> pending;
+    int asked = 0, answered = 0;
+};
+
+ProgramIndexKeeper::ProgramIndexKeeper() : databaseFile (file::index::ProgramIndex::defaultDatabaseFile()) {}
+
+ProgramIndexKeeper::~ProgramIndexKeeper()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    updater.reset();
+    queries.reset();
+}
+
+void ProgramIndexKeeper::start()
+{
+    if (updater != nullptr)
+        return;
+
+    juce::WeakReference<ProgramIndexKeeper> self (this);
+    updater = std::make_unique<file::index::IndexUpdater> (
+        databaseFile, x47263_preferences::indexRoots (x47263_preferences::getFoldersToSearch()), [self] (file::index::IndexProgress now) {
+            if (auto* keeper = self.get())
+            {
+                keeper->progress = now;
+                keeper->triggerAsyncUpdate();
+            }
+        });
+    updater->start();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+void ProgramIndexKeeper::globalFocusChanged (juce::Component* focused)
+{
+    const bool nowInFront = focused != nullptr;
+
+    if (nowInFront && ! inFront)
+        recheckUnwatchedFolders();
+
+    inFront = nowInFront;
+}
+
+void ProgramIndexKeeper::foldersChanged()
+{
+    if (updater != nullptr)
+        updater->setRoots (x47263_preferences::indexRoots (x47263_preferences::getFoldersToSearch()));
+}
+
+void ProgramIndexKeeper::recheckUnwatchedFolders()
+{
+    if (updater != nullptr)
+        updater->recheckUnwatchedFolders();
+}
+
+void ProgramIndexKeeper::search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults)
+{
+    if (queries == nullptr)
+        queries = std::make_unique<Queries> (databaseFile);
+
+    juce::WeakReference<ProgramIndexKeeper> self (this);
+    queries->ask (Queries::searchQuery, [text, self, onResults] (const file::index::ProgramIndex& index) {
+        auto results = std::make_shared<file::index::SearchResults> (index.search (text));
+        juce::MessageManager::callAsync ([self, results, onResults] {
+            if (self != nullptr)
+                onResults (*results);
+        });
+    });
+}
+
+void ProgramIndexKeeper::findDuplicates (std::function<void (const std::vector<file::index::DuplicateGroup>&)> onGroups)
+{
+    if (queries == nullptr)
+        queries = std::make_unique<Queries> (databaseFile);
+
+    juce::WeakReference<ProgramIndexKeeper> self (this);
+    queries->ask (Queries::duplicatesQuery, [self, onGroups] (const file::index::ProgramIndex& index) {
+        auto groups = std::make_shared<std::vector<file::index::DuplicateGroup>> (index.findDuplicates());
+        juce::MessageManager::callAsync ([self, groups, onGroups] {
+            if (self != nullptr)
+                onGroups (*groups);
+        });
+    });
+}
+
+bool ProgramIndexKeeper::waitForQueries (int milliseconds)
+{
+    return queries == nullptr || queries->waitUntilAnswered (milliseconds);
+}
+} // namespace ui

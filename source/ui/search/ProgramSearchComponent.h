@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ui/search/IndexedProgramActions.h"
+#include "ui/search/ProgramIndexKeeper.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+/** The search at the top of the left pane: a field, and below it while it holds text, every
+    indexed program that matches, flat, with its file and place. Double-click or Return loads a
+    result into the selected slot as one undo step; results drag onto the table; the row menu
+    shows the file in the browser or compares the program with the selected slot. Escape clears
+    the search. The last line tells how many matched, or how far the index has got. */
+class ProgramSearchComponent : public juce::Component,
+                               private juce::ListBoxModel,
+                               private juce::TextEditor::Listener,
+                               private juce::KeyListener,
+                               private ProgramIndexListener
+{
+public:
+    ProgramSearchComponent();
+    ~ProgramSearchComponent() override;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    /** Escape clears the search, wherever in the pane the focus is. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Whether results are shown (the field holds text): the pane then hides its tabs' content. */
+    bool isSearching() const;
+    std::function<void()> onSearchingChanged;
+
+    void focusField();
+    void clear();
+
+    juce::TextEditor& getField() noexcept { return field; }
+    juce::ListBox& getList() noexcept { return list; }
+    const file::index::SearchResults& getResults() const noexcept { return results; }
+    juce::String getStatusText() const;
+
+    /** What a row's menu item does. */
+    void perform (IndexedProgramActions::Item item, int row);
+
+    /** The height of the field's row, above the tabs. */
+    static constexpr int fieldHeight = 24;
+
+private:
+    int getNumRows() override { return (int) results.rows.size(); }
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    void returnKeyPressed (int lastRowSelected) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
+    juce::String getTooltipForRow (int row) override;
+
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+
+    void programIndexChanged() override;
+    void runSearch();
+
+    juce::TextEditor field;
+    juce::ListBox list { "Search Results", this };
+    file::index::SearchResults results;
+    juce::String shownText; // the text the results answer
+    bool answered = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProgramSearchComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramSearchComponent)
+};
+} // namespace ui

@@ -1,0 +1,140 @@
+#include "application/SearchFolderPreferences.h"
+#include "application/foundation/ApplicationUndoManager.h"
+#include "application/foundation/SelectedProgramStatus.h"
+#include "data/DataCenter.h"
+#include "support/GuiTestSupport.h"
+#include "support/ProgramFileFixtures.h"
+#include "support/TestSupport.h"
+#include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/search/ProgramSearchComponent.h"
+#include "ui/style/FontLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::makeProgram;
+
+/** The search pane over a real index of a folder of its own, kept current by the real updater. */
+struct ProgramSearchTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ui::FontLibrary::getInstance()->registerNamedFonts();
+        ASSERT_TRUE (files.createDirectory());
+        ASSERT_TRUE (testing_support::writeLibrary (files.getChildFile ("bank.zdrlib"),
+                                                    { makeProgram ("Quartz Bass", 1, "Ann Lee"), makeProgram ("Warm Pad", 2, "Quartz Collective"),
+                                                      makeProgram ("Low End", 3, {}, juce::CharPointer_UTF8 ("\xe6\xb7\xb1\xe3\x81\x84\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9\xe3\x81\xae\xe9\x9f\xb3")) }));
+        x47263_preferences::setFoldersToSearch ({ files });
+
+        auto* keeper = ui::ProgramIndexKeeper::getInstance();
+        keeper->setDatabaseFile (scratch.folder.getChildFile ("index.sqlite"));
+        keeper->start();
+        ASSERT_TRUE (waitFor ([keeper] { return keeper->getProgress().upToDate; })) << "the first pass never ended";
+
+        application::ApplicationUndoManager::getInstance()->clearUndoHistory();
+        ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 2 });
+        search.setSize (280, 500);
+    }
+
+    // Each test has an index of its own.
+    void TearDown() override { delete ui::ProgramIndexKeeper::getExistingInstance(); }
+
+    static bool waitFor (std::function<bool()> done, int milliseconds = 10000)
+    {
+        for (int waited = 0; waited < milliseconds && ! done(); waited += 10)
+            testing_support::pumpMessages (10);
+
+        return done();
+    }
+
+    /** Types the text as the user would and waits for the answer to it. */
+    void type (const juce::String& text)
+    {
+        search.getField().setText (text, true);
+        ASSERT_TRUE (ui::ProgramIndexKeeper::getInstance()->waitForQueries (5000));
+        testing_support::pumpMessages (20);
+    }
+
+    std::vector<juce::String> resultNames() const
+    {
+        std::vector<juce::String> names;
+
+        for (const auto& row : search.getResults().rows)
+            names.push_back (row.name);
+
+        return names;
+    }
+
+    testing_support::TemporaryFolder scratch;
+    juce::File files = scratch.folder.getChildFile ("files");
+    ui::ProgramSearchComponent search;
+};
+} // namespace
+
+// Names before authors, comments in any language, what is shown and how many; Escape gives the
+// pane back.
+TEST_F (ProgramSearchTest, TypingShowsMatchesAcrossNamesAndAuthorsAndEscapeClears)
+{
+    EXPECT_FALSE (search.isSearching());
+
+    type ("quartz");
+    EXPECT_TRUE (search.isSearching());
+    EXPECT_TRUE (search.getList().isVisible());
+    ASSERT_EQ (resultNames(), (std::vector<juce::String> { "Quartz Bass", "Warm Pad" })) << "the name match first, then the author's";
+    EXPECT_EQ (search.getResults().rows[0].positionLabel, "A1");
+    EXPECT_EQ (search.getResults().rows[0].file, files.getChildFile ("bank.zdrlib"));
+    EXPECT_EQ (search.getStatusText(), "2 programs");
+
+    type (juce::CharPointer_UTF8 ("\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9"));
+    ASSERT_EQ (resultNames(), (std::vector<juce::String> { "Low End" })) << "found by its Japanese comment";
+    EXPECT_EQ (search.getResults().rows[0].positionLabel, "A3");
+
+    type ("nothing like it");
+    EXPECT_TRUE (resultNames().empty());
+    EXPECT_EQ (search.getStatusText(), "No programs found");
+
+    EXPECT_TRUE (search.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (search.isSearching());
+    EXPECT_TRUE (search.getField().isEmpty());
+    EXPECT_FALSE (search.getList().isVisible());
+}
+
+// Return loads the chosen result into the selected slot, read from its file, as one undo step;
+// a result drags as the program of its file.
+TEST_F (ProgramSearchTest, ReturnLoadsIntoTheSelectedSlotAndResultsDragAsTheirPrograms)
+{
+    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    const auto before = library.getProgram (2).getName();
+
+    type ("warm");
+    ASSERT_EQ (resultNames(), (std::vector<juce::String> { "Warm Pad" }));
+    search.getList().selectRow (0);
+    search.perform (ui::IndexedProgramActions::loadItem, 0);
+    EXPECT_EQ (library.getProgram (2).getName(), "Warm Pad");
+
+    auto* undo = application::ApplicationUndoManager::getInstance();
+    ASSERT_TRUE (undo->undo());
+    EXPECT_EQ (library.getProgram (2).getName(), before);
+    EXPECT_FALSE (undo->canUndo()) << "one step";
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 2 }); // a row past the results is left out
+    const ui::IndexedProgramDragItem dragged (search.getList().getModel()->getDragSourceDescription (rows));
+    ASSERT_TRUE (dragged.isValid());
+    ASSERT_EQ (dragged.getNumItems(), 1);
+    EXPECT_EQ (dragged.getItem (0)[0].toString(), files.getChildFile ("bank.zdrlib").getFullPathName());
+    EXPECT_EQ (dragged.getItem (0)[1].toString(), "library");
+    EXPECT_EQ ((int) dragged.getItem (0)[2], 1);
+}
+
+// A file saved into a searched folder while the window is open turns up in the results shown.
+TEST_F (ProgramSearchTest, AFileSavedWhileSearchingJoinsTheResults)
+{
+    type ("quartz");
+    ASSERT_EQ (resultNames().size(), 2u);
+
+    ASSERT_TRUE (testing_support::writeProgram (files.getChildFile ("new.zdrprog"), makeProgram ("Quartz Lead", 9)));
+    EXPECT_TRUE (waitFor ([this] { return resultNames().size() == 3; })) << "still " << resultNames().size() << " results";
+    EXPECT_EQ (resultNames()[1], "Quartz Lead");
+}
