@@ -157,6 +157,27 @@ class FileBrowser(unittest.TestCase):
         wait_until(lambda: self.names(self.live) == before, 30, message="the library as it was")
         self.assertEqual(self.names(self.sounds), ["Alpha", "Beta", "Gamma"] + ["init"] * 11)
 
+    def test_a_program_found_by_the_search_loads_into_the_selected_slot(self):
+        self.start(self.live)
+        self.desktop.wait_for_title(self.window, "Zundra QX Librarian - Live.zdrlib")
+        before = self.names(self.live)
+        self.desktop.click(self.window, SLOT_COLUMN_X, table_y(2))
+
+        # Ctrl+F, a name from the other file, Return: once the index has read the home folder
+        # (it starts after the window), the first match goes into A3.
+        self.desktop.key(self.window, "ctrl+f")
+        self.desktop.type_text(self.window, "gamm")
+        wait_until(lambda: self.desktop.key(self.window, "Return") or
+                   self.desktop.title(self.window).endswith("(Modified)"), 30, interval=0.5,
+                   message="a search result loaded into A3")
+        self.screenshot("found")
+
+        self.desktop.key(self.window, "Escape")
+        self.desktop.key(self.window, "ctrl+s")
+        expected = list(before)
+        expected[2] = "Gamma"
+        wait_until(lambda: self.names(self.live) == expected, 30, message="A3 replaced by Gamma in the saved file")
+
     def test_slots_dragged_onto_a_folder_are_saved_there_and_appear_in_the_tree(self):
         self.start(self.live)
         self.desktop.wait_for_title(self.window, "Zundra QX Librarian - Live.zdrlib")

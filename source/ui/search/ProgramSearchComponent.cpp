@@ -101,7 +101,8 @@ juce::String ProgramSearchComponent::getStatusText() const
     juce::String line;
 
     if (answered)
-        line = results.total == 0 ? localised ("SearchNoResults")
+        line = results.total == 0   ? localised ("SearchNoResults")
+               : results.total == 1 ? localised ("SearchOneResult")
                : (int) results.rows.size() < results.total
                    ? localised ("SearchSomeResults").replace ("%1", grouped ((int) results.rows.size())).replace ("%2", grouped (results.total))
                    : localised ("SearchResults").replace ("%s", grouped (results.total));
