@@ -37,7 +37,7 @@ public:
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
-        while (juce::Time::getMillisecondCounter() < end)
+        for (;;)
         {
             {
                 const std::lock_guard<std::mutex> sl (lock);
@@ -46,10 +46,11 @@ public:
                     return true;
             }
 
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
             juce::Thread::sleep (5);
         }
-
-        return false;
     }
 
     static constexpr int searchQuery = 0, duplicatesQuery = 1;

@@ -37,6 +37,8 @@ public:
     juce::TextEditor& getField() noexcept { return field; }
     juce::ListBox& getList() noexcept { return list; }
     const file::index::SearchResults& getResults() const noexcept { return results; }
+    /** The text the results shown answer. */
+    const juce::String& getAnsweredText() const noexcept { return shownText; }
     juce::String getStatusText() const;
 
     /** What a row's menu item does. */
