@@ -86,6 +86,12 @@ struct ToolHome
     juce::String run (const juce::StringArray& arguments, int* exitCode = nullptr) const
     {
         const ScopedEnvironment environment (variables());
+        return runInEnvironment (arguments, exitCode);
+    }
+
+    /** Without setting the variables: for runs at once, inside one ScopedEnvironment. */
+    static juce::String runInEnvironment (const juce::StringArray& arguments, int* exitCode = nullptr)
+    {
         juce::StringArray command { ZDRTOOL_PATH };
         command.addArray (arguments);
         juce::ChildProcess process;
@@ -414,7 +420,7 @@ TEST (ZdrtoolIndex, IndexSearchAndDuplicatesPrintTheIndexAndItsJson)
     EXPECT_EQ (home.run ({ "index", "--rebuild" }), "files: 3\nprograms: 15\nunreadable: 1\n");
 }
 
-TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRun)
+TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRunsTwoOfThemAtOnce)
 {
     TemporaryFolder tree;
 
@@ -455,6 +461,18 @@ TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRun)
     ASSERT_GT (filesAtKill, 0);
     ASSERT_LT (filesAtKill, 800) << "the run ended before it was killed: the tree is too small to catch it";
 
-    EXPECT_EQ (home.run ({ "index" }), "files: 800\nprograms: 11200\nunreadable: 0\n");
+    // Two copies at once finish it, each waiting for the other's batches.
+    juce::String outputs[2];
+    {
+        const ScopedEnvironment environment (home.variables());
+        juce::WaitableEvent secondDone;
+        juce::Thread::launch ([&] { outputs[1] = ToolHome::runInEnvironment ({ "index" }); secondDone.signal(); });
+        outputs[0] = ToolHome::runInEnvironment ({ "index" });
+        secondDone.wait (30000);
+    }
+
+    for (const auto& output : outputs)
+        EXPECT_EQ (output, "files: 800\nprograms: 11200\nunreadable: 0\n");
+
     EXPECT_EQ (ProgramIndex (home.database()).search ("spare").total, 11200);
 }

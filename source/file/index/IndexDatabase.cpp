@@ -83,13 +83,13 @@ CREATE TABLE programs (
     name_key TEXT NOT NULL,
     author TEXT NOT NULL,
     comment TEXT NOT NULL,
-    fingerprint TEXT NOT NULL);
+    fingerprint INTEGER NOT NULL);
 CREATE INDEX programs_by_file ON programs (file);
 CREATE INDEX programs_by_fingerprint ON programs (fingerprint);
 CREATE INDEX programs_by_name ON programs (name_key);
-CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram');
-CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram');
-CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram');
+CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
+CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
+CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
 CREATE TRIGGER programs_added AFTER INSERT ON programs BEGIN
     INSERT INTO name_text (rowid, name) VALUES (new.id, new.name);
     INSERT INTO author_text (rowid, author) VALUES (new.id, new.author);
@@ -105,6 +105,11 @@ END;
 // The columns every result row reads, in the order readRow() takes them.
 #define ZUNDRA_RESULT_COLUMNS "f.path, p.position, p.label, p.name, p.author, p.comment, f.kind, p.fingerprint"
 
+// Stored as the 64-bit number its 16 hex digits spell: half the size of the text in the table and its index.
+juce::int64 fingerprintValue (const juce::String& hex) { return (juce::int64) std::strtoull (hex.toRawUTF8(), nullptr, 16); }
+
+juce::String fingerprintText (juce::int64 value) { return juce::String::toHexString (value).paddedLeft ('0', 16); }
+
 IndexedProgram readRow (const Statement& row)
 {
     IndexedProgram program;
@@ -115,7 +120,7 @@ IndexedProgram readRow (const Statement& row)
     program.author = row.text (4);
     program.comment = row.text (5);
     program.kind = row.text (6);
-    program.fingerprint = row.text (7);
+    program.fingerprint = fingerprintText (row.integer (7));
     return program;
 }
 
@@ -265,7 +270,7 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
     for (const auto& program : programs)
     {
         addProgram.bind (1, fileId).bind (2, (juce::int64) program.position).bind (3, program.label).bind (4, program.name);
-        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, program.fingerprint);
+        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, fingerprintValue (program.fingerprint));
         addProgram.run();
     }
 }
@@ -457,7 +462,7 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
             return {};
 
         while (sqlite3_step (all) == SQLITE_ROW)
-            entries.push_back ({ sqlite3_column_int64 (all, 0), std::strtoull (rawText (all, 1).c_str(), nullptr, 16), rawText (all, 2) });
+            entries.push_back ({ sqlite3_column_int64 (all, 0), (juce::uint64) sqlite3_column_int64 (all, 1), rawText (all, 2) });
 
         sqlite3_finalize (all);
     }
@@ -516,7 +521,7 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         program.name = rows.text (4);
         program.author = rows.text (5);
         program.comment = rows.text (6);
-        program.fingerprint = rows.text (7);
+        program.fingerprint = fingerprintText (rows.integer (7));
     }
 
     const auto place = [] (const IndexedProgram& a, const IndexedProgram& b)
