@@ -35,6 +35,21 @@ juce::StringArray namesOf (const std::vector<IndexedProgram>& rows)
     return names;
 }
 
+/** SQLite's own check that each text index holds exactly the texts of the programs' rows. */
+bool textIndexesMatchThePrograms (const juce::File& database)
+{
+    sqlite3* db = nullptr;
+    auto sound = sqlite3_open_v2 (database.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+
+    for (auto* check : { "INSERT INTO name_text (name_text, rank) VALUES ('integrity-check', 1)",
+                         "INSERT INTO author_text (author_text, rank) VALUES ('integrity-check', 1)",
+                         "INSERT INTO comment_text (comment_text, rank) VALUES ('integrity-check', 1)" })
+        sound = sound && sqlite3_exec (db, check, nullptr, nullptr, nullptr) == SQLITE_OK;
+
+    sqlite3_close (db);
+    return sound;
+}
+
 /** Pumps messages until the condition holds; false when it never did. */
 bool pumpUntil (const std::function<bool()>& condition)
 {
@@ -304,7 +319,12 @@ TEST (ProgramIndex, APassReadsOnlyNewAndChangedFilesAndForgetsDeletedOnes)
     EXPECT_EQ (index.fileCount(), 3);
 
     for (auto [name, found] : { std::pair { "Good", 0 }, { "Better", 1 }, { "Mended", 1 }, { "First", 0 } })
+    {
         EXPECT_EQ ((int) index.search (name).rows.size(), found) << name;
+        EXPECT_EQ (index.search (name).total, found) << name;
+    }
+
+    EXPECT_TRUE (textIndexesMatchThePrograms (folders.database));
 
     EXPECT_EQ (index.programCount(), 14 + 14 + 1);
     EXPECT_EQ (folders.update (true).filesRead, 3);
@@ -384,6 +404,7 @@ TEST (IndexUpdater, FilesSavedMovedAndDeletedInWatchedFoldersReachTheIndexWithou
     EXPECT_TRUE (pumpUntil ([&] { return found ("Early") == 0 && found ("Later") == 0; }));
     EXPECT_EQ (found ("Saved"), 1);
     EXPECT_TRUE (reports.back().upToDate);
+    EXPECT_TRUE (textIndexesMatchThePrograms (folders.database));
 }
 
 TEST (ZdrtoolIndex, IndexSearchAndDuplicatesPrintTheIndexAndItsJson)
@@ -475,4 +496,5 @@ TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRunsTwoOfThemA
         EXPECT_EQ (output, "files: 800\nprograms: 11200\nunreadable: 0\n");
 
     EXPECT_EQ (ProgramIndex (home.database()).search ("spare").total, 11200);
+    EXPECT_TRUE (textIndexesMatchThePrograms (home.database()));
 }

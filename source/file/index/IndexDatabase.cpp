@@ -5,8 +5,6 @@
 
 namespace file::index
 {
-namespace
-{
 /** One prepared statement; every value is bound, never spliced into the text. */
 class Statement
 {
@@ -66,6 +64,8 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
+namespace
+{
 const char* const schema = R"sql(
 CREATE TABLE files (
     id INTEGER PRIMARY KEY,
@@ -75,7 +75,7 @@ CREATE TABLE files (
     modified INTEGER NOT NULL,
     readable INTEGER NOT NULL);
 CREATE TABLE programs (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     file INTEGER NOT NULL,
     position INTEGER NOT NULL,
     label TEXT NOT NULL,
@@ -90,16 +90,6 @@ CREATE INDEX programs_by_name ON programs (name_key);
 CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
 CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
 CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
-CREATE TRIGGER programs_added AFTER INSERT ON programs BEGIN
-    INSERT INTO name_text (rowid, name) VALUES (new.id, new.name);
-    INSERT INTO author_text (rowid, author) VALUES (new.id, new.author);
-    INSERT INTO comment_text (rowid, comment) VALUES (new.id, new.comment);
-END;
-CREATE TRIGGER programs_removed AFTER DELETE ON programs BEGIN
-    INSERT INTO name_text (name_text, rowid, name) VALUES ('delete', old.id, old.name);
-    INSERT INTO author_text (author_text, rowid, author) VALUES ('delete', old.id, old.author);
-    INSERT INTO comment_text (comment_text, rowid, comment) VALUES ('delete', old.id, old.comment);
-END;
 )sql";
 
 // The columns every result row reads, in the order readRow() takes them.
@@ -233,9 +223,15 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
     return result;
 }
 
+// The text indexes are written once per batch, from the rows the batch added (ids never come
+// back, so they are those above the largest at its start): FTS5 writes what it holds at every
+// statement, and a statement per program made a pass many times slower.
+constexpr const char* textColumns[] = { "name", "author", "comment" };
+
 bool IndexDatabase::beginBatch()
 {
     inBatch = exec ("BEGIN IMMEDIATE");
+    batchStart = countOf ("SELECT coalesce (max (id), 0) FROM programs");
     return inBatch;
 }
 
@@ -245,8 +241,15 @@ bool IndexDatabase::commitBatch()
         return false;
 
     inBatch = false;
+    auto written = true;
 
-    if (exec ("COMMIT"))
+    for (const juce::String column : textColumns)
+    {
+        Statement add (db, ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
+        written = add.bind (1, batchStart).run() && written;
+    }
+
+    if (written && exec ("COMMIT"))
         return true;
 
     exec ("ROLLBACK");
@@ -275,10 +278,31 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
     }
 }
 
+void IndexDatabase::removePrograms (const char* fileCondition, const std::function<void (Statement&)>& bind)
+{
+    // An external-content text index forgets a row only when told its old text; rows of this
+    // batch are not in it yet.
+    for (const juce::String column : textColumns)
+    {
+        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " + column
+                               + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
+                                  .toRawUTF8());
+        bind (forget);
+        forget.bind (9, batchStart).run();
+    }
+
+    Statement remove (db, (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
+    bind (remove);
+    remove.run();
+
+    Statement removeFiles (db, (juce::String ("DELETE FROM files WHERE ") + fileCondition).toRawUTF8());
+    bind (removeFiles);
+    removeFiles.run();
+}
+
 void IndexDatabase::removeFile (const juce::String& path)
 {
-    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path = ?1)").bind (1, path).run();
-    Statement (db, "DELETE FROM files WHERE path = ?1").bind (1, path).run();
+    removePrograms ("path = ?1", [&] (Statement& statement) { statement.bind (1, path); });
 }
 
 void IndexDatabase::removeFolder (const juce::String& folderPath)
@@ -286,12 +310,14 @@ void IndexDatabase::removeFolder (const juce::String& folderPath)
     // Paths inside the folder sort between "folder/" and "folder0" ('0' follows '/').
     const auto from = folderPath.trimCharactersAtEnd ("/") + "/";
     const auto to = from.dropLastCharacters (1) + "0";
-    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path >= ?1 AND path < ?2)").bind (1, from).bind (2, to).run();
-    Statement (db, "DELETE FROM files WHERE path >= ?1 AND path < ?2").bind (1, from).bind (2, to).run();
+    removePrograms ("path >= ?1 AND path < ?2", [&] (Statement& statement) { statement.bind (1, from).bind (2, to); });
 }
 
 void IndexDatabase::clear()
 {
+    for (const juce::String column : textColumns)
+        exec (("INSERT INTO " + column + "_text (" + column + "_text) VALUES ('delete-all')").toRawUTF8());
+
     exec ("DELETE FROM programs");
     exec ("DELETE FROM files");
 }
