@@ -145,7 +145,7 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     (folders.tree.getChildFile ("sub")).createDirectory();
     ASSERT_TRUE (testing_support::writeProgram (folders.tree.getChildFile ("sub/b.zdrprog"), makeProgram ("Bassoon", 6, "Cy")));
 
-    // Enough names in one rank that the first of them are found by walking the names in order.
+    // More names in one rank than a search shows.
     std::vector<x47263_data::ProgramData> many;
 
     for (int i = 4099; i >= 0; --i)
@@ -191,9 +191,10 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     EXPECT_EQ (lead[0].comment, "walking bass line");
     EXPECT_EQ (readIndexedProgram (lead[0]), makeProgram ("Lead", 3, "Ann", "walking bass line"));
 
-    const auto walked = index.search ("walk", 3);
-    EXPECT_EQ (namesOf (walked.rows), (juce::StringArray { "Walk 0000", "Walk 0001", "Walk 0002" }));
-    EXPECT_EQ (walked.total, 4100 + 1) << "and the comment of \"Lead\"";
+    const auto cut = index.search ("walk", 3);
+    EXPECT_EQ (cut.total, 4100 + 1) << "and the comment of \"Lead\"";
+    ASSERT_EQ (cut.rows.size(), 3u);
+    EXPECT_TRUE (cut.rows[0].name.startsWith ("Walk ") && cut.rows[0].name < cut.rows[1].name && cut.rows[1].name < cut.rows[2].name);
     EXPECT_EQ (index.search ("alk", 4102).rows.back().name, "Lead");
 
     const auto limited = index.search ("spa", 4);

@@ -362,44 +362,6 @@ std::string rawText (sqlite3_stmt* statement, int column)
     const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
     return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
 }
-/** The first of the programs in name order. */
-Ids firstByName (sqlite3* db, const Ids& ids, size_t count)
-{
-    // Few: their names are looked up and sorted. Many: the name index is walked until enough of them came by.
-    if (ids.size() > 4000 && count < ids.size())
-    {
-        Statement walk (db, "SELECT id FROM programs INDEXED BY programs_by_name WHERE id IN (SELECT value FROM json_each (?1)) "
-                            "ORDER BY name_key, id LIMIT ?2");
-        walk.bind (1, jsonList (ids)).bind (2, (juce::int64) count);
-        Ids first;
-
-        while (walk.next())
-            first.push_back (walk.integer (0));
-
-        return first;
-    }
-
-    sqlite3_stmt* keys = nullptr;
-    std::vector<std::pair<std::string, juce::int64>> named;
-
-    if (sqlite3_prepare_v2 (db, "SELECT name_key, id FROM programs WHERE id IN (SELECT value FROM json_each (?1))", -1, &keys, nullptr) == SQLITE_OK)
-    {
-        const auto list = jsonList (ids);
-        sqlite3_bind_text (keys, 1, list.toRawUTF8(), -1, SQLITE_TRANSIENT);
-
-        while (sqlite3_step (keys) == SQLITE_ROW)
-            named.emplace_back (rawText (keys, 0), sqlite3_column_int64 (keys, 1));
-    }
-
-    sqlite3_finalize (keys);
-    std::sort (named.begin(), named.end());
-    Ids first;
-
-    for (size_t i = 0; i < std::min (count, named.size()); ++i)
-        first.push_back (named[i].second);
-
-    return first;
-}
 } // namespace
 
 SearchResults IndexDatabase::search (const juce::String& text, int limit) const
@@ -411,6 +373,7 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
         return results;
 
     Ids shown;
+    std::vector<size_t> rankEnds; // where each rank's rows end in shown
 
     if (wanted.length() < 3)
     {
@@ -425,6 +388,8 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
 
         while (first.next())
             shown.push_back (first.integer (0));
+
+        rankEnds.push_back (shown.size());
     }
     else
     {
@@ -442,17 +407,17 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
         const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
         results.total = (int) (names.size() + authors.size() + comments.size());
 
+        // Within a rank by name. When more match than are shown, the shown ones are the first the
+        // index found: sorting every match by name cost a keystroke more than the whole search.
         for (const auto* ranked : { &names, &authors, &comments })
         {
-            if (shown.size() >= (size_t) limit)
-                break;
-
-            const auto first = firstByName (db, *ranked, (size_t) limit - shown.size());
-            shown.insert (shown.end(), first.begin(), first.end());
+            const auto count = std::min (ranked->size(), (size_t) limit - shown.size());
+            shown.insert (shown.end(), ranked->begin(), ranked->begin() + (long) count);
+            rankEnds.push_back (shown.size());
         }
     }
 
-    std::map<juce::int64, IndexedProgram> found;
+    std::unordered_map<juce::int64, IndexedProgram> found;
     Statement rows (db, "SELECT " ZUNDRA_RESULT_COLUMNS ", p.id FROM programs p JOIN files f ON f.id = p.file "
                         "WHERE p.id IN (SELECT value FROM json_each (?1))");
     rows.bind (1, jsonList (shown));
@@ -460,9 +425,21 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
     while (rows.next())
         found[rows.integer (8)] = readRow (rows);
 
-    for (auto id : shown)
-        if (auto row = found.find (id); row != found.end())
-            results.rows.push_back (std::move (row->second));
+    std::vector<std::pair<juce::String, juce::int64>> rank;
+
+    for (size_t i = 0, start = 0; i < rankEnds.size(); start = rankEnds[i++])
+    {
+        rank.clear();
+
+        for (auto p = start; p < rankEnds[i]; ++p)
+            if (auto row = found.find (shown[p]); row != found.end())
+                rank.emplace_back (nameKey (row->second.name), shown[p]);
+
+        std::sort (rank.begin(), rank.end());
+
+        for (const auto& [key, id] : rank)
+            results.rows.push_back (std::move (found[id]));
+    }
 
     return results;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file/index/ProgramIndex.h"
+#include "file/index/IndexedProgram.h"
 #include <functional>
 #include <unordered_map>
 
