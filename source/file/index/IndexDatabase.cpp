@@ -498,8 +498,8 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         for (auto i : *group.second)
             members.push_back (entries[i].id);
 
-    std::sort (members.begin(), members.end());
-    members.erase (std::unique (members.begin(), members.end()), members.end());
+    if (members.empty())
+        return {};
 
     // The rows of the members only, each file's path made into a File once.
     std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
@@ -508,14 +508,22 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     while (fileRows.next())
         files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
 
+    std::vector<bool> isMember ((size_t) std::max_element (members.begin(), members.end())[0] + 1);
+
+    for (auto id : members)
+        isMember[(size_t) id] = true;
+
     std::unordered_map<juce::int64, IndexedProgram> programs;
-    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs "
-                        "WHERE id IN (SELECT value FROM json_each (?1))");
-    rows.bind (1, jsonList (members));
+    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs");
 
     while (rows.next())
     {
-        auto& program = programs[rows.integer (0)];
+        const auto id = rows.integer (0);
+
+        if ((size_t) id >= isMember.size() || ! isMember[(size_t) id])
+            continue;
+
+        auto& program = programs[id];
         const auto& file = files[rows.integer (1)];
         program.file = file.first;
         program.kind = file.second;
