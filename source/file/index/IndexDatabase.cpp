@@ -60,6 +60,12 @@ public:
 
     juce::int64 integer (int column) const { return sqlite3_column_int64 (statement, column); }
 
+    std::string bytes (int column) const
+    {
+        const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+        return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
+    }
+
 private:
     sqlite3_stmt* statement = nullptr;
 };
@@ -357,11 +363,6 @@ juce::String jsonList (const Ids& ids)
     return ids.empty() ? juce::String ("[]") : juce::String (text);
 }
 
-std::string rawText (sqlite3_stmt* statement, int column)
-{
-    const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-    return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
-}
 } // namespace
 
 SearchResults IndexDatabase::search (const juce::String& text, int limit) const
@@ -446,7 +447,8 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
 
 std::vector<DuplicateGroup> IndexDatabase::duplicates() const
 {
-    // Grouped here from one pass over the sounds and names: far quicker than SQLite sorting every row.
+    // Grouped here by sorting, from two passes over the programs in one snapshot: far quicker
+    // than SQLite grouping and sorting every row.
     struct Entry
     {
         juce::int64 id;
@@ -454,76 +456,73 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         std::string nameKey;
     };
 
+    if (db == nullptr)
+        return {};
+
+    const auto snapshot = exec ("BEGIN");
+
     std::vector<Entry> entries;
-    std::unordered_map<juce::uint64, std::vector<size_t>> bySound;
-    std::unordered_map<std::string, std::vector<size_t>> byName;
+    Statement all (db, "SELECT id, fingerprint, name_key FROM programs ORDER BY id");
 
-    {
-        sqlite3_stmt* all = nullptr;
+    while (all.next())
+        entries.push_back ({ all.integer (0), (juce::uint64) all.integer (1), all.bytes (2) });
 
-        if (db == nullptr || sqlite3_prepare_v2 (db, "SELECT id, fingerprint, name_key FROM programs", -1, &all, nullptr) != SQLITE_OK)
-            return {};
-
-        while (sqlite3_step (all) == SQLITE_ROW)
-            entries.push_back ({ sqlite3_column_int64 (all, 0), (juce::uint64) sqlite3_column_int64 (all, 1), rawText (all, 2) });
-
-        sqlite3_finalize (all);
-    }
+    std::vector<size_t> bySound (entries.size()), byName;
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        bySound[entries[i].sound].push_back (i);
+        bySound[i] = i;
 
         if (! entries[i].nameKey.empty())
-            byName[entries[i].nameKey].push_back (i);
+            byName.push_back (i);
     }
 
-    std::vector<std::pair<juce::uint64, const std::vector<size_t>*>> soundGroups;
-    std::vector<std::pair<std::string, const std::vector<size_t>*>> nameGroups;
-    Ids members;
+    std::sort (bySound.begin(), bySound.end(), [&] (size_t a, size_t b) { return entries[a].sound < entries[b].sound; });
+    std::sort (byName.begin(), byName.end(), [&] (size_t a, size_t b)
+               { return std::tie (entries[a].nameKey, entries[a].sound) < std::tie (entries[b].nameKey, entries[b].sound); });
 
-    for (const auto& [sound, indexes] : bySound)
-        if (indexes.size() > 1)
-            soundGroups.emplace_back (sound, &indexes);
+    // Runs of one sound with more than one program; runs of one name with more than one sound.
+    using Run = std::pair<size_t, size_t>;
+    std::vector<Run> soundRuns, nameRuns;
+    std::vector<bool> isMember (entries.size());
 
-    for (const auto& [name, indexes] : byName)
-        if (std::any_of (indexes.begin(), indexes.end(), [&, &first = entries[indexes.front()]] (size_t i) { return entries[i].sound != first.sound; }))
-            nameGroups.emplace_back (name, &indexes);
+    const auto findRuns = [&] (const std::vector<size_t>& order, auto sameGroup, auto isGroup, std::vector<Run>& runs)
+    {
+        for (size_t start = 0, end = 0; start < order.size(); start = end)
+        {
+            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end) {}
 
-    for (const auto& group : soundGroups)
-        for (auto i : *group.second)
-            members.push_back (entries[i].id);
+            if (isGroup (start, end))
+            {
+                runs.push_back ({ start, end });
 
-    for (const auto& group : nameGroups)
-        for (auto i : *group.second)
-            members.push_back (entries[i].id);
+                for (auto i = start; i < end; ++i)
+                    isMember[order[i]] = true;
+            }
+        }
+    };
 
-    if (members.empty())
-        return {};
+    findRuns (bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; }, [] (size_t start, size_t end) { return end - start > 1; },
+              soundRuns);
+    findRuns (byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
+              [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
 
-    // The rows of the members only, each file's path made into a File once.
+    // The members' rows, each file's path made into a File once; the same rows in the same order.
     std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
     Statement fileRows (db, "SELECT id, path, kind FROM files");
 
     while (fileRows.next())
         files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
 
-    std::vector<bool> isMember ((size_t) std::max_element (members.begin(), members.end())[0] + 1);
+    std::vector<IndexedProgram> programs (entries.size());
+    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs ORDER BY id");
 
-    for (auto id : members)
-        isMember[(size_t) id] = true;
-
-    std::unordered_map<juce::int64, IndexedProgram> programs;
-    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs");
-
-    while (rows.next())
+    for (size_t i = 0; rows.next() && i < entries.size(); ++i)
     {
-        const auto id = rows.integer (0);
-
-        if ((size_t) id >= isMember.size() || ! isMember[(size_t) id])
+        if (! isMember[i])
             continue;
 
-        auto& program = programs[id];
+        auto& program = programs[i];
         const auto& file = files[rows.integer (1)];
         program.file = file.first;
         program.kind = file.second;
@@ -535,33 +534,38 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         program.fingerprint = fingerprintText (rows.integer (7));
     }
 
-    const auto place = [] (const IndexedProgram& a, const IndexedProgram& b)
+    if (snapshot)
+        exec ("COMMIT");
+
+    const auto inPlaceOrder = [] (const IndexedProgram& a, const IndexedProgram& b)
     {
         const auto byPath = a.file.getFullPathName().compare (b.file.getFullPathName());
         return byPath != 0 ? byPath < 0 : a.position < b.position;
     };
 
-    const auto groupOf = [&] (bool sameSound, const std::vector<size_t>& indexes)
-    {
-        DuplicateGroup group { sameSound, {} };
-
-        for (auto i : indexes)
-            group.copies.push_back (programs[entries[i].id]);
-
-        std::sort (group.copies.begin(), group.copies.end(), [&] (const IndexedProgram& a, const IndexedProgram& b)
-                   { return sameSound || a.fingerprint == b.fingerprint ? place (a, b) : a.fingerprint < b.fingerprint; });
-        return group;
-    };
-
-    std::sort (soundGroups.begin(), soundGroups.end());
-    std::sort (nameGroups.begin(), nameGroups.end());
     std::vector<DuplicateGroup> groups;
 
-    for (const auto& [sound, indexes] : soundGroups)
-        groups.push_back (groupOf (true, *indexes));
+    for (const auto* runs : { &soundRuns, &nameRuns })
+    {
+        const auto sameSound = runs == &soundRuns;
+        const auto& order = sameSound ? bySound : byName;
 
-    for (const auto& [name, indexes] : nameGroups)
-        groups.push_back (groupOf (false, *indexes));
+        for (const auto& [start, end] : *runs)
+        {
+            auto& group = groups.emplace_back (DuplicateGroup { sameSound, {} });
+
+            for (auto i = start; i < end; ++i)
+                group.copies.push_back (programs[order[i]]);
+
+            // A name's copies by sound (they are sorted so already), then each sound's by place.
+            for (size_t first = 0, last = 0; first < group.copies.size(); first = last)
+            {
+                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint; ++last) {}
+
+                std::sort (group.copies.begin() + (long) first, group.copies.begin() + (long) last, inPlaceOrder);
+            }
+        }
+    }
 
     return groups;
 }
