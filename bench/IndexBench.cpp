@@ -77,7 +77,7 @@ void generateTree (const juce::File& home)
     Generator generator;
     const auto folderFor = [&] (const char* kind, int i)
     {
-        auto folder = home.getChildFile (kind).getChildFile ("set " + juce::String (i % 20)).getChildFile ("part " + juce::String (i % 7));
+        auto folder = home.getChildFile (kind).getChildFile ("set " + juce::String (i % 20)).getChildFile ("shelf " + juce::String (i % 7));
         folder.createDirectory();
         return folder;
     };
@@ -263,13 +263,13 @@ int main (int argc, char** argv)
         x47263_file::ZipLibraryFileWriter writer;
         writer.addProgram (program);
         start = juce::Time::getMillisecondCounterHiRes();
-        writeArchive (writer, home.getChildFile ("Programs/set 3/part 2/saved " + juce::String (i) + ".zdrprog"));
+        writeArchive (writer, home.getChildFile ("Programs/set 3/shelf 2/saved " + juce::String (i) + ".zdrprog"));
 
         while (index.search (name).total == 0 && millisecondsSince (start) < 10000)
             juce::Thread::sleep (1);
 
         arrivals.push_back (millisecondsSince (start));
-        home.getChildFile ("Programs/set 3/part 2/saved " + juce::String (i) + ".zdrprog").deleteFile();
+        home.getChildFile ("Programs/set 3/shelf 2/saved " + juce::String (i) + ".zdrprog").deleteFile();
         juce::Thread::sleep (700);
     }
 

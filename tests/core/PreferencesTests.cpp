@@ -125,3 +125,24 @@ TEST (Preferences, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
+
+TEST (Preferences, FoldersToSearchAreAbsolutePathsOneALine)
+{
+    using x47263_preferences::parseFoldersToSearch;
+    const struct
+    {
+        const char* text;
+        juce::Array<juce::File> folders;
+    } cases[] = {
+        { "/music\n/home/ann/Sounds", { juce::File ("/music"), juce::File ("/home/ann/Sounds") } },
+        { "  /music  \r\n\nrelative/folder\n/music\n", { juce::File ("/music") } },
+        { "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folders = parseFoldersToSearch (c.text);
+        EXPECT_EQ (folders, c.folders) << c.text;
+        EXPECT_EQ (parseFoldersToSearch (x47263_preferences::foldersToSearchText (folders)), folders) << c.text;
+    }
+}

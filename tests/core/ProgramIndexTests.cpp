@@ -35,6 +35,21 @@ juce::StringArray namesOf (const std::vector<IndexedProgram>& rows)
     return names;
 }
 
+/** SQLite's own check that each text index holds exactly the texts of the programs' rows. */
+bool textIndexesMatchThePrograms (const juce::File& database)
+{
+    sqlite3* db = nullptr;
+    auto sound = sqlite3_open_v2 (database.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+
+    for (auto* check : { "INSERT INTO name_text (name_text, rank) VALUES ('integrity-check', 1)",
+                         "INSERT INTO author_text (author_text, rank) VALUES ('integrity-check', 1)",
+                         "INSERT INTO comment_text (comment_text, rank) VALUES ('integrity-check', 1)" })
+        sound = sound && sqlite3_exec (db, check, nullptr, nullptr, nullptr) == SQLITE_OK;
+
+    sqlite3_close (db);
+    return sound;
+}
+
 /** Pumps messages until the condition holds; false when it never did. */
 bool pumpUntil (const std::function<bool()>& condition)
 {
@@ -86,6 +101,12 @@ struct ToolHome
     juce::String run (const juce::StringArray& arguments, int* exitCode = nullptr) const
     {
         const ScopedEnvironment environment (variables());
+        return runInEnvironment (arguments, exitCode);
+    }
+
+    /** Without setting the variables: for runs at once, inside one ScopedEnvironment. */
+    static juce::String runInEnvironment (const juce::StringArray& arguments, int* exitCode = nullptr)
+    {
         juce::StringArray command { ZDRTOOL_PATH };
         command.addArray (arguments);
         juce::ChildProcess process;
@@ -124,7 +145,7 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     (folders.tree.getChildFile ("sub")).createDirectory();
     ASSERT_TRUE (testing_support::writeProgram (folders.tree.getChildFile ("sub/b.zdrprog"), makeProgram ("Bassoon", 6, "Cy")));
 
-    // Enough names in one rank that the first of them are found by walking the names in order.
+    // More names in one rank than a search shows.
     std::vector<x47263_data::ProgramData> many;
 
     for (int i = 4099; i >= 0; --i)
@@ -170,9 +191,10 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     EXPECT_EQ (lead[0].comment, "walking bass line");
     EXPECT_EQ (readIndexedProgram (lead[0]), makeProgram ("Lead", 3, "Ann", "walking bass line"));
 
-    const auto walked = index.search ("walk", 3);
-    EXPECT_EQ (namesOf (walked.rows), (juce::StringArray { "Walk 0000", "Walk 0001", "Walk 0002" }));
-    EXPECT_EQ (walked.total, 4100 + 1) << "and the comment of \"Lead\"";
+    const auto cut = index.search ("walk", 3);
+    EXPECT_EQ (cut.total, 4100 + 1) << "and the comment of \"Lead\"";
+    ASSERT_EQ (cut.rows.size(), 3u);
+    EXPECT_TRUE (cut.rows[0].name.startsWith ("Walk ") && cut.rows[0].name < cut.rows[1].name && cut.rows[1].name < cut.rows[2].name);
     EXPECT_EQ (index.search ("alk", 4102).rows.back().name, "Lead");
 
     const auto limited = index.search ("spa", 4);
@@ -298,7 +320,12 @@ TEST (ProgramIndex, APassReadsOnlyNewAndChangedFilesAndForgetsDeletedOnes)
     EXPECT_EQ (index.fileCount(), 3);
 
     for (auto [name, found] : { std::pair { "Good", 0 }, { "Better", 1 }, { "Mended", 1 }, { "First", 0 } })
+    {
         EXPECT_EQ ((int) index.search (name).rows.size(), found) << name;
+        EXPECT_EQ (index.search (name).total, found) << name;
+    }
+
+    EXPECT_TRUE (textIndexesMatchThePrograms (folders.database));
 
     EXPECT_EQ (index.programCount(), 14 + 14 + 1);
     EXPECT_EQ (folders.update (true).filesRead, 3);
@@ -378,6 +405,7 @@ TEST (IndexUpdater, FilesSavedMovedAndDeletedInWatchedFoldersReachTheIndexWithou
     EXPECT_TRUE (pumpUntil ([&] { return found ("Early") == 0 && found ("Later") == 0; }));
     EXPECT_EQ (found ("Saved"), 1);
     EXPECT_TRUE (reports.back().upToDate);
+    EXPECT_TRUE (textIndexesMatchThePrograms (folders.database));
 }
 
 TEST (ZdrtoolIndex, IndexSearchAndDuplicatesPrintTheIndexAndItsJson)
@@ -414,7 +442,7 @@ TEST (ZdrtoolIndex, IndexSearchAndDuplicatesPrintTheIndexAndItsJson)
     EXPECT_EQ (home.run ({ "index", "--rebuild" }), "files: 3\nprograms: 15\nunreadable: 1\n");
 }
 
-TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRun)
+TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRunsTwoOfThemAtOnce)
 {
     TemporaryFolder tree;
 
@@ -455,6 +483,19 @@ TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRun)
     ASSERT_GT (filesAtKill, 0);
     ASSERT_LT (filesAtKill, 800) << "the run ended before it was killed: the tree is too small to catch it";
 
-    EXPECT_EQ (home.run ({ "index" }), "files: 800\nprograms: 11200\nunreadable: 0\n");
+    // Two copies at once finish it, each waiting for the other's batches.
+    juce::String outputs[2];
+    {
+        const ScopedEnvironment environment (home.variables());
+        juce::WaitableEvent secondDone;
+        juce::Thread::launch ([&] { outputs[1] = ToolHome::runInEnvironment ({ "index" }); secondDone.signal(); });
+        outputs[0] = ToolHome::runInEnvironment ({ "index" });
+        secondDone.wait (30000);
+    }
+
+    for (const auto& output : outputs)
+        EXPECT_EQ (output, "files: 800\nprograms: 11200\nunreadable: 0\n");
+
     EXPECT_EQ (ProgramIndex (home.database()).search ("spare").total, 11200);
+    EXPECT_TRUE (textIndexesMatchThePrograms (home.database()));
 }

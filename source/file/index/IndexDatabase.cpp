@@ -5,8 +5,6 @@
 
 namespace file::index
 {
-namespace
-{
 /** One prepared statement; every value is bound, never spliced into the text. */
 class Statement
 {
@@ -62,10 +60,18 @@ public:
 
     juce::int64 integer (int column) const { return sqlite3_column_int64 (statement, column); }
 
+    std::string bytes (int column) const
+    {
+        const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+        return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
+    }
+
 private:
     sqlite3_stmt* statement = nullptr;
 };
 
+namespace
+{
 const char* const schema = R"sql(
 CREATE TABLE files (
     id INTEGER PRIMARY KEY,
@@ -75,7 +81,7 @@ CREATE TABLE files (
     modified INTEGER NOT NULL,
     readable INTEGER NOT NULL);
 CREATE TABLE programs (
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     file INTEGER NOT NULL,
     position INTEGER NOT NULL,
     label TEXT NOT NULL,
@@ -83,27 +89,22 @@ CREATE TABLE programs (
     name_key TEXT NOT NULL,
     author TEXT NOT NULL,
     comment TEXT NOT NULL,
-    fingerprint TEXT NOT NULL);
+    fingerprint INTEGER NOT NULL);
 CREATE INDEX programs_by_file ON programs (file);
 CREATE INDEX programs_by_fingerprint ON programs (fingerprint);
 CREATE INDEX programs_by_name ON programs (name_key);
-CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram');
-CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram');
-CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram');
-CREATE TRIGGER programs_added AFTER INSERT ON programs BEGIN
-    INSERT INTO name_text (rowid, name) VALUES (new.id, new.name);
-    INSERT INTO author_text (rowid, author) VALUES (new.id, new.author);
-    INSERT INTO comment_text (rowid, comment) VALUES (new.id, new.comment);
-END;
-CREATE TRIGGER programs_removed AFTER DELETE ON programs BEGIN
-    INSERT INTO name_text (name_text, rowid, name) VALUES ('delete', old.id, old.name);
-    INSERT INTO author_text (author_text, rowid, author) VALUES ('delete', old.id, old.author);
-    INSERT INTO comment_text (comment_text, rowid, comment) VALUES ('delete', old.id, old.comment);
-END;
+CREATE VIRTUAL TABLE name_text USING fts5 (name, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
+CREATE VIRTUAL TABLE author_text USING fts5 (author, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
+CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', content_rowid='id', tokenize='trigram', columnsize=0);
 )sql";
 
 // The columns every result row reads, in the order readRow() takes them.
 #define ZUNDRA_RESULT_COLUMNS "f.path, p.position, p.label, p.name, p.author, p.comment, f.kind, p.fingerprint"
+
+// Stored as the 64-bit number its 16 hex digits spell: half the size of the text in the table and its index.
+juce::int64 fingerprintValue (const juce::String& hex) { return (juce::int64) std::strtoull (hex.toRawUTF8(), nullptr, 16); }
+
+juce::String fingerprintText (juce::int64 value) { return juce::String::toHexString (value).paddedLeft ('0', 16); }
 
 IndexedProgram readRow (const Statement& row)
 {
@@ -115,7 +116,7 @@ IndexedProgram readRow (const Statement& row)
     program.author = row.text (4);
     program.comment = row.text (5);
     program.kind = row.text (6);
-    program.fingerprint = row.text (7);
+    program.fingerprint = fingerprintText (row.integer (7));
     return program;
 }
 
@@ -228,9 +229,15 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
     return result;
 }
 
+// The text indexes are written once per batch, from the rows the batch added (ids never come
+// back, so they are those above the largest at its start): FTS5 writes what it holds at every
+// statement, and a statement per program made a pass many times slower.
+constexpr const char* textColumns[] = { "name", "author", "comment" };
+
 bool IndexDatabase::beginBatch()
 {
     inBatch = exec ("BEGIN IMMEDIATE");
+    batchStart = countOf ("SELECT coalesce (max (id), 0) FROM programs");
     return inBatch;
 }
 
@@ -240,8 +247,15 @@ bool IndexDatabase::commitBatch()
         return false;
 
     inBatch = false;
+    auto written = true;
 
-    if (exec ("COMMIT"))
+    for (const juce::String column : textColumns)
+    {
+        Statement add (db, ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
+        written = add.bind (1, batchStart).run() && written;
+    }
+
+    if (written && exec ("COMMIT"))
         return true;
 
     exec ("ROLLBACK");
@@ -265,15 +279,36 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
     for (const auto& program : programs)
     {
         addProgram.bind (1, fileId).bind (2, (juce::int64) program.position).bind (3, program.label).bind (4, program.name);
-        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, program.fingerprint);
+        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, fingerprintValue (program.fingerprint));
         addProgram.run();
     }
 }
 
+void IndexDatabase::removePrograms (const char* fileCondition, const std::function<void (Statement&)>& bind)
+{
+    // An external-content text index forgets a row only when told its old text; rows of this
+    // batch are not in it yet.
+    for (const juce::String column : textColumns)
+    {
+        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " + column
+                               + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
+                                  .toRawUTF8());
+        bind (forget);
+        forget.bind (9, batchStart).run();
+    }
+
+    Statement remove (db, (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
+    bind (remove);
+    remove.run();
+
+    Statement removeFiles (db, (juce::String ("DELETE FROM files WHERE ") + fileCondition).toRawUTF8());
+    bind (removeFiles);
+    removeFiles.run();
+}
+
 void IndexDatabase::removeFile (const juce::String& path)
 {
-    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path = ?1)").bind (1, path).run();
-    Statement (db, "DELETE FROM files WHERE path = ?1").bind (1, path).run();
+    removePrograms ("path = ?1", [&] (Statement& statement) { statement.bind (1, path); });
 }
 
 void IndexDatabase::removeFolder (const juce::String& folderPath)
@@ -281,12 +316,14 @@ void IndexDatabase::removeFolder (const juce::String& folderPath)
     // Paths inside the folder sort between "folder/" and "folder0" ('0' follows '/').
     const auto from = folderPath.trimCharactersAtEnd ("/") + "/";
     const auto to = from.dropLastCharacters (1) + "0";
-    Statement (db, "DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE path >= ?1 AND path < ?2)").bind (1, from).bind (2, to).run();
-    Statement (db, "DELETE FROM files WHERE path >= ?1 AND path < ?2").bind (1, from).bind (2, to).run();
+    removePrograms ("path >= ?1 AND path < ?2", [&] (Statement& statement) { statement.bind (1, from).bind (2, to); });
 }
 
 void IndexDatabase::clear()
 {
+    for (const juce::String column : textColumns)
+        exec (("INSERT INTO " + column + "_text (" + column + "_text) VALUES ('delete-all')").toRawUTF8());
+
     exec ("DELETE FROM programs");
     exec ("DELETE FROM files");
 }
@@ -326,49 +363,6 @@ juce::String jsonList (const Ids& ids)
     return ids.empty() ? juce::String ("[]") : juce::String (text);
 }
 
-std::string rawText (sqlite3_stmt* statement, int column)
-{
-    const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-    return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
-}
-/** The first of the programs in name order. */
-Ids firstByName (sqlite3* db, const Ids& ids, size_t count)
-{
-    // Few: their names are looked up and sorted. Many: the name index is walked until enough of them came by.
-    if (ids.size() > 4000 && count < ids.size())
-    {
-        Statement walk (db, "SELECT id FROM programs INDEXED BY programs_by_name WHERE id IN (SELECT value FROM json_each (?1)) "
-                            "ORDER BY name_key, id LIMIT ?2");
-        walk.bind (1, jsonList (ids)).bind (2, (juce::int64) count);
-        Ids first;
-
-        while (walk.next())
-            first.push_back (walk.integer (0));
-
-        return first;
-    }
-
-    sqlite3_stmt* keys = nullptr;
-    std::vector<std::pair<std::string, juce::int64>> named;
-
-    if (sqlite3_prepare_v2 (db, "SELECT name_key, id FROM programs WHERE id IN (SELECT value FROM json_each (?1))", -1, &keys, nullptr) == SQLITE_OK)
-    {
-        const auto list = jsonList (ids);
-        sqlite3_bind_text (keys, 1, list.toRawUTF8(), -1, SQLITE_TRANSIENT);
-
-        while (sqlite3_step (keys) == SQLITE_ROW)
-            named.emplace_back (rawText (keys, 0), sqlite3_column_int64 (keys, 1));
-    }
-
-    sqlite3_finalize (keys);
-    std::sort (named.begin(), named.end());
-    Ids first;
-
-    for (size_t i = 0; i < std::min (count, named.size()); ++i)
-        first.push_back (named[i].second);
-
-    return first;
-}
 } // namespace
 
 SearchResults IndexDatabase::search (const juce::String& text, int limit) const
@@ -380,6 +374,7 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
         return results;
 
     Ids shown;
+    std::vector<size_t> rankEnds; // where each rank's rows end in shown
 
     if (wanted.length() < 3)
     {
@@ -394,6 +389,8 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
 
         while (first.next())
             shown.push_back (first.integer (0));
+
+        rankEnds.push_back (shown.size());
     }
     else
     {
@@ -411,17 +408,17 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
         const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
         results.total = (int) (names.size() + authors.size() + comments.size());
 
+        // Within a rank by name. When more match than are shown, the shown ones are the first the
+        // index found: sorting every match by name cost a keystroke more than the whole search.
         for (const auto* ranked : { &names, &authors, &comments })
         {
-            if (shown.size() >= (size_t) limit)
-                break;
-
-            const auto first = firstByName (db, *ranked, (size_t) limit - shown.size());
-            shown.insert (shown.end(), first.begin(), first.end());
+            const auto count = std::min (ranked->size(), (size_t) limit - shown.size());
+            shown.insert (shown.end(), ranked->begin(), ranked->begin() + (long) count);
+            rankEnds.push_back (shown.size());
         }
     }
 
-    std::map<juce::int64, IndexedProgram> found;
+    std::unordered_map<juce::int64, IndexedProgram> found;
     Statement rows (db, "SELECT " ZUNDRA_RESULT_COLUMNS ", p.id FROM programs p JOIN files f ON f.id = p.file "
                         "WHERE p.id IN (SELECT value FROM json_each (?1))");
     rows.bind (1, jsonList (shown));
@@ -429,16 +426,29 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
     while (rows.next())
         found[rows.integer (8)] = readRow (rows);
 
-    for (auto id : shown)
-        if (auto row = found.find (id); row != found.end())
-            results.rows.push_back (std::move (row->second));
+    std::vector<std::pair<juce::String, juce::int64>> rank;
+
+    for (size_t i = 0, start = 0; i < rankEnds.size(); start = rankEnds[i++])
+    {
+        rank.clear();
+
+        for (auto p = start; p < rankEnds[i]; ++p)
+            if (auto row = found.find (shown[p]); row != found.end())
+                rank.emplace_back (nameKey (row->second.name), shown[p]);
+
+        std::sort (rank.begin(), rank.end());
+
+        for (const auto& [key, id] : rank)
+            results.rows.push_back (std::move (found[id]));
+    }
 
     return results;
 }
 
 std::vector<DuplicateGroup> IndexDatabase::duplicates() const
 {
-    // Grouped here from one pass over the sounds and names: far quicker than SQLite sorting every row.
+    // Grouped here by sorting, from two passes over the programs in one snapshot: far quicker
+    // than SQLite grouping and sorting every row.
     struct Entry
     {
         juce::int64 id;
@@ -446,68 +456,73 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         std::string nameKey;
     };
 
+    if (db == nullptr)
+        return {};
+
+    const auto snapshot = exec ("BEGIN");
+
     std::vector<Entry> entries;
-    std::unordered_map<juce::uint64, std::vector<size_t>> bySound;
-    std::unordered_map<std::string, std::vector<size_t>> byName;
+    Statement all (db, "SELECT id, fingerprint, name_key FROM programs ORDER BY id");
 
-    {
-        sqlite3_stmt* all = nullptr;
+    while (all.next())
+        entries.push_back ({ all.integer (0), (juce::uint64) all.integer (1), all.bytes (2) });
 
-        if (db == nullptr || sqlite3_prepare_v2 (db, "SELECT id, fingerprint, name_key FROM programs", -1, &all, nullptr) != SQLITE_OK)
-            return {};
-
-        while (sqlite3_step (all) == SQLITE_ROW)
-            entries.push_back ({ sqlite3_column_int64 (all, 0), std::strtoull (rawText (all, 1).c_str(), nullptr, 16), rawText (all, 2) });
-
-        sqlite3_finalize (all);
-    }
+    std::vector<size_t> bySound (entries.size()), byName;
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        bySound[entries[i].sound].push_back (i);
+        bySound[i] = i;
 
         if (! entries[i].nameKey.empty())
-            byName[entries[i].nameKey].push_back (i);
+            byName.push_back (i);
     }
 
-    std::vector<std::pair<juce::uint64, const std::vector<size_t>*>> soundGroups;
-    std::vector<std::pair<std::string, const std::vector<size_t>*>> nameGroups;
-    Ids members;
+    std::sort (bySound.begin(), bySound.end(), [&] (size_t a, size_t b) { return entries[a].sound < entries[b].sound; });
+    std::sort (byName.begin(), byName.end(), [&] (size_t a, size_t b)
+               { return std::tie (entries[a].nameKey, entries[a].sound) < std::tie (entries[b].nameKey, entries[b].sound); });
 
-    for (const auto& [sound, indexes] : bySound)
-        if (indexes.size() > 1)
-            soundGroups.emplace_back (sound, &indexes);
+    // Runs of one sound with more than one program; runs of one name with more than one sound.
+    using Run = std::pair<size_t, size_t>;
+    std::vector<Run> soundRuns, nameRuns;
+    std::vector<bool> isMember (entries.size());
 
-    for (const auto& [name, indexes] : byName)
-        if (std::any_of (indexes.begin(), indexes.end(), [&, &first = entries[indexes.front()]] (size_t i) { return entries[i].sound != first.sound; }))
-            nameGroups.emplace_back (name, &indexes);
+    const auto findRuns = [&] (const std::vector<size_t>& order, auto sameGroup, auto isGroup, std::vector<Run>& runs)
+    {
+        for (size_t start = 0, end = 0; start < order.size(); start = end)
+        {
+            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end) {}
 
-    for (const auto& group : soundGroups)
-        for (auto i : *group.second)
-            members.push_back (entries[i].id);
+            if (isGroup (start, end))
+            {
+                runs.push_back ({ start, end });
 
-    for (const auto& group : nameGroups)
-        for (auto i : *group.second)
-            members.push_back (entries[i].id);
+                for (auto i = start; i < end; ++i)
+                    isMember[order[i]] = true;
+            }
+        }
+    };
 
-    std::sort (members.begin(), members.end());
-    members.erase (std::unique (members.begin(), members.end()), members.end());
+    findRuns (bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; }, [] (size_t start, size_t end) { return end - start > 1; },
+              soundRuns);
+    findRuns (byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
+              [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
 
-    // The rows of the members only, each file's path made into a File once.
+    // The members' rows, each file's path made into a File once; the same rows in the same order.
     std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
     Statement fileRows (db, "SELECT id, path, kind FROM files");
 
     while (fileRows.next())
         files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
 
-    std::unordered_map<juce::int64, IndexedProgram> programs;
-    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs "
-                        "WHERE id IN (SELECT value FROM json_each (?1))");
-    rows.bind (1, jsonList (members));
+    std::vector<IndexedProgram> programs (entries.size());
+    Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs ORDER BY id");
 
-    while (rows.next())
+    for (size_t i = 0; rows.next() && i < entries.size(); ++i)
     {
-        auto& program = programs[rows.integer (0)];
+        if (! isMember[i])
+            continue;
+
+        auto& program = programs[i];
         const auto& file = files[rows.integer (1)];
         program.file = file.first;
         program.kind = file.second;
@@ -516,36 +531,41 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         program.name = rows.text (4);
         program.author = rows.text (5);
         program.comment = rows.text (6);
-        program.fingerprint = rows.text (7);
+        program.fingerprint = fingerprintText (rows.integer (7));
     }
 
-    const auto place = [] (const IndexedProgram& a, const IndexedProgram& b)
+    if (snapshot)
+        exec ("COMMIT");
+
+    const auto inPlaceOrder = [] (const IndexedProgram& a, const IndexedProgram& b)
     {
         const auto byPath = a.file.getFullPathName().compare (b.file.getFullPathName());
         return byPath != 0 ? byPath < 0 : a.position < b.position;
     };
 
-    const auto groupOf = [&] (bool sameSound, const std::vector<size_t>& indexes)
-    {
-        DuplicateGroup group { sameSound, {} };
-
-        for (auto i : indexes)
-            group.copies.push_back (programs[entries[i].id]);
-
-        std::sort (group.copies.begin(), group.copies.end(), [&] (const IndexedProgram& a, const IndexedProgram& b)
-                   { return sameSound || a.fingerprint == b.fingerprint ? place (a, b) : a.fingerprint < b.fingerprint; });
-        return group;
-    };
-
-    std::sort (soundGroups.begin(), soundGroups.end());
-    std::sort (nameGroups.begin(), nameGroups.end());
     std::vector<DuplicateGroup> groups;
 
-    for (const auto& [sound, indexes] : soundGroups)
-        groups.push_back (groupOf (true, *indexes));
+    for (const auto* runs : { &soundRuns, &nameRuns })
+    {
+        const auto sameSound = runs == &soundRuns;
+        const auto& order = sameSound ? bySound : byName;
 
-    for (const auto& [name, indexes] : nameGroups)
-        groups.push_back (groupOf (false, *indexes));
+        for (const auto& [start, end] : *runs)
+        {
+            auto& group = groups.emplace_back (DuplicateGroup { sameSound, {} });
+
+            for (auto i = start; i < end; ++i)
+                group.copies.push_back (programs[order[i]]);
+
+            // A name's copies by sound (they are sorted so already), then each sound's by place.
+            for (size_t first = 0, last = 0; first < group.copies.size(); first = last)
+            {
+                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint; ++last) {}
+
+                std::sort (group.copies.begin() + (long) first, group.copies.begin() + (long) last, inPlaceOrder);
+            }
+        }
+    }
 
     return groups;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "file/index/ProgramIndex.h"
+#include "file/index/IndexedProgram.h"
+#include <functional>
 #include <unordered_map>
 
 struct sqlite3;
 
 namespace file::index
 {
+class Statement;
+
 /** A program as the index stores it. */
 struct ProgramRecord
 {
@@ -41,6 +44,7 @@ public:
     bool beginBatch();
     bool commitBatch();
 
+    /** Writes inside a batch only. */
     void putFile (const juce::String& path, const juce::String& kind, const FileRecord&, const std::vector<ProgramRecord>&);
     void removeFile (const juce::String& path);
     /** Removes every file inside the folder (a folder deleted or moved away). */
@@ -59,11 +63,13 @@ private:
     bool prepareSchema();
     void close();
     bool exec (const char* sql) const;
+    void removePrograms (const char* fileCondition, const std::function<void (Statement&)>& bind);
     int countOf (const char* sql) const;
 
     sqlite3* db = nullptr;
     bool setAside = false;
     bool inBatch = false;
+    juce::int64 batchStart = 0;
 };
 
 /** The folded form of a name that short searches and name groups compare. */

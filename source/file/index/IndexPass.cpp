@@ -1,6 +1,7 @@
 #include "file/index/IndexPass.h"
 #include "file/index/IndexedFileReader.h"
 #include "file/index/SoundFingerprint.h"
+#include <future>
 #include <unordered_set>
 
 namespace file::index
@@ -35,6 +36,32 @@ ReadFile readFile (const FoundFile& found)
 // Small enough that another copy of the program waits for one batch only briefly.
 constexpr size_t filesPerBatch = 256;
 constexpr size_t programsPerBatch = 20000;
+
+std::vector<ReadFile> readFiles (const std::vector<FoundFile>& files)
+{
+    std::vector<ReadFile> read;
+    read.reserve (files.size());
+
+    for (const auto& found : files)
+        read.push_back (readFile (found));
+
+    return read;
+}
+
+int writeFiles (IndexDatabase& database, const std::vector<FoundFile>& files, const std::vector<ReadFile>& read)
+{
+    int unreadable = 0;
+    database.beginBatch();
+
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        database.putFile (files[i].path, files[i].kind, read[i].record, read[i].programs);
+        unreadable += read[i].record.readable ? 0 : 1;
+    }
+
+    database.commitBatch();
+    return unreadable;
+}
 } // namespace
 
 FolderWalk::KindRule kindRuleFor (const IndexUpdater::Roots& roots, const juce::String& path)
@@ -50,24 +77,8 @@ FolderWalk::KindRule kindRuleFor (const IndexUpdater::Roots& roots, const juce::
 
 int storeFiles (IndexDatabase& database, const std::vector<FoundFile>& files)
 {
-    std::vector<ReadFile> read;
-    read.reserve (files.size());
-
     // Read before the batch begins, so the write lock is held only for the writing.
-    for (const auto& found : files)
-        read.push_back (readFile (found));
-
-    int unreadable = 0;
-    database.beginBatch();
-
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        database.putFile (files[i].path, files[i].kind, read[i].record, read[i].programs);
-        unreadable += read[i].record.readable ? 0 : 1;
-    }
-
-    database.commitBatch();
-    return unreadable;
+    return writeFiles (database, files, readFiles (files));
 }
 
 IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& roots, bool rebuild, const PassHooks& hooks)
@@ -133,29 +144,41 @@ IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& 
     if (hooks.report)
         hooks.report (progress);
 
-    std::vector<FoundFile> batch;
+    // Batches by their programs, roughly: a preset holds up to 500 programs, a library 14.
+    std::vector<std::vector<FoundFile>> batches (toRead.empty() ? 0 : 1);
     size_t batchPrograms = 0;
 
-    for (size_t i = 0; i < toRead.size(); ++i)
+    for (auto& found : toRead)
     {
+        if (batches.back().size() >= filesPerBatch || batchPrograms >= programsPerBatch)
+        {
+            batches.emplace_back();
+            batchPrograms = 0;
+        }
+
+        batchPrograms += found.kind == Kind::preset ? 500 : (found.kind == Kind::sysEx ? 100 : 14);
+        batches.back().push_back (std::move (found));
+    }
+
+    // The next batch is read while this one is written: reading and SQLite each keep a core busy.
+    std::future<std::vector<ReadFile>> next;
+
+    for (size_t b = 0; b < batches.size(); ++b)
+    {
+        auto read = b == 0 ? readFiles (batches[b]) : next.get();
+
         if (stopped())
             return progress;
 
-        batch.push_back (toRead[i]);
-        // A preset holds up to 500 programs, a library 14: batches by their programs, roughly.
-        batchPrograms += toRead[i].kind == Kind::preset ? 500 : (toRead[i].kind == Kind::sysEx ? 100 : 14);
+        if (b + 1 < batches.size())
+            next = std::async (std::launch::async, [&batch = batches[b + 1]] { return readFiles (batch); });
 
-        if (batch.size() >= filesPerBatch || batchPrograms >= programsPerBatch || i + 1 == toRead.size())
-        {
-            progress.unreadable += storeFiles (database, batch);
-            progress.filesDone += (int) batch.size();
-            progress.filesRead += (int) batch.size();
-            batch.clear();
-            batchPrograms = 0;
+        progress.unreadable += writeFiles (database, batches[b], read);
+        progress.filesDone += (int) batches[b].size();
+        progress.filesRead += (int) batches[b].size();
 
-            if (hooks.report)
-                hooks.report (progress);
-        }
+        if (hooks.report)
+            hooks.report (progress);
     }
 
     progress.upToDate = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file/index/IndexDatabase.h"
+#include "file/index/ProgramIndex.h"
 #include "file/index/platform/FolderWalk.h"
 
 namespace file::index

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ProgramData.h"
+#include "file/index/IndexedProgram.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,37 +10,6 @@
 
 namespace file::index
 {
-/** One program the index knows, and where it lives. */
-struct IndexedProgram
-{
-    juce::File file;
-    int position = 0;              ///< 0-based: library slot (0..13 = A1..B7) or program number in a preset/syx file
-    juce::String positionLabel;    ///< "A1".."B7" for libraries/history, "1".."N" for presets/.syx, "" for a .zdrprog
-    juce::String name, author, comment;
-    juce::String kind;             ///< "library", "program", "preset", "syx", "history"
-    juce::String fingerprint;      ///< hex of the sound hash (the 80-byte record without its name)
-};
-
-struct SearchResults
-{
-    std::vector<IndexedProgram> rows;
-    int total = 0;
-};
-
-/** Copies of one sound (sameSound), or programs sharing a name with different sounds. */
-struct DuplicateGroup
-{
-    bool sameSound = true;
-    std::vector<IndexedProgram> copies;
-};
-
-struct IndexProgress
-{
-    int filesDone = 0, filesTotal = 0, unreadable = 0;
-    bool upToDate = false;
-    int filesRead = 0; ///< of the files done, those read because they were new or changed
-};
-
 class IndexDatabase;
 
 /** The search side of the index: one SQLite connection, used from one thread at a time. */
