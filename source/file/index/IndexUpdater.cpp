@@ -49,7 +49,8 @@ public:
             if (recheckWanted.exchange (false))
                 recheckUnwatched (database);
 
-            auto changes = watcher.wait (500);
+            // Asleep until a file changes or someone wakes the watcher (new roots, a recheck, the end).
+            auto changes = watcher.wait (-1);
 
             // A save is often several events (a temporary file, a rename): take them together.
             for (int i = 0; i < 4 && ! changes.empty(); ++i)

@@ -267,6 +267,18 @@ bool ProgramSearchComponent::keyPressed (const juce::KeyPress& key, juce::Compon
 
 void ProgramSearchComponent::programIndexChanged()
 {
+    // The empty field tells how far the first pass has got.
+    const auto progress = ProgramIndexKeeper::getInstance()->getProgress();
+    const auto hint = ! progress.upToDate && progress.filesTotal > 0
+                          ? localised ("SearchIndexing").replace ("%1", grouped (progress.filesDone)).replace ("%2", grouped (progress.filesTotal))
+                          : localised ("SearchFieldPlaceholder");
+
+    if (hint != field.getTextToShowWhenEmpty())
+    {
+        field.setTextToShowWhenEmpty (hint, dimText);
+        field.repaint();
+    }
+
     // Files read since the last answer may match too.
     if (isSearching())
         runSearch();
