@@ -40,8 +40,9 @@ struct Figures
         auto sorted = values;
         std::sort (sorted.begin(), sorted.end());
         const auto mean = std::accumulate (sorted.begin(), sorted.end(), 0.0) / (double) sorted.size();
-        std::printf ("%-52s n=%-6zu median %7.2f ms  mean %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, sorted.size(),
-                     sorted[sorted.size() / 2], mean, sorted[std::min (sorted.size() - 1, sorted.size() * 99 / 100)], sorted.back());
+        const auto at = [&sorted] (size_t percent) { return sorted[std::min (sorted.size() - 1, sorted.size() * percent / 100)]; };
+        std::printf ("%-52s n=%-6zu median %7.2f ms  mean %7.2f ms  p95 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, sorted.size(),
+                     sorted[sorted.size() / 2], mean, at (95), at (99), sorted.back());
         std::fflush (stdout);
     }
 };

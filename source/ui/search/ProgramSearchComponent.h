@@ -34,6 +34,23 @@ public:
     void focusField();
     void clear();
 
+    /** The framework's caret blinks on a timer from the moment an editor is laid out, focused
+        or not; this field has a caret only while it has the focus, so an idle window sleeps. */
+    struct Field : juce::TextEditor
+    {
+        Field() { setCaretVisible (false); }
+        void focusGained (FocusChangeType cause) override
+        {
+            setCaretVisible (true);
+            juce::TextEditor::focusGained (cause);
+        }
+        void focusLost (FocusChangeType cause) override
+        {
+            juce::TextEditor::focusLost (cause);
+            setCaretVisible (false);
+        }
+    };
+
     juce::TextEditor& getField() noexcept { return field; }
     juce::ListBox& getList() noexcept { return list; }
     const file::index::SearchResults& getResults() const noexcept { return results; }
@@ -64,7 +81,7 @@ private:
     void programIndexChanged() override;
     void runSearch();
 
-    juce::TextEditor field;
+    Field field;
     juce::ListBox list { "Search Results", this };
     file::index::SearchResults results;
     juce::String shownText; // the text the results answer
