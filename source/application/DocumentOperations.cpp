@@ -155,10 +155,15 @@ int loadProgramFile (const juce::File& file, int slot)
     if (const auto result = x47263_file::ProgramFileReader (&program).read (file); result != file::ReadErrorNoError)
         return result;
 
+    loadProgram (program, slot);
+    return file::ReadErrorNoError;
+}
+
+void loadProgram (const x47263_data::ProgramData& program, int slot)
+{
     auto* undoManager = application::ApplicationUndoManager::getInstance();
     undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
     undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
-    return file::ReadErrorNoError;
 }
 
 int loadIndexedProgram (const file::index::IndexedProgram& indexed, int slot)
@@ -168,9 +173,7 @@ int loadIndexedProgram (const file::index::IndexedProgram& indexed, int slot)
     if (! program.has_value())
         return file::ReadErrorOpenFile;
 
-    auto* undoManager = application::ApplicationUndoManager::getInstance();
-    undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
-    undoManager->perform (new x47263_action::SetProgramDataAction (slot, *program));
+    loadProgram (*program, slot);
     return file::ReadErrorNoError;
 }
 

@@ -14,6 +14,11 @@ namespace file::index
 struct IndexedProgram;
 }
 
+namespace x47263_data
+{
+class ProgramData;
+}
+
 /** Opening and saving documents: ties the file readers and writers to the library, the undo
     history and the status objects, asks about unsaved changes and reports error codes. All of
     it runs on the message thread; the dialogs are modal. */
@@ -42,6 +47,9 @@ bool saveLibraryAs();
 
 /** Reads a program file into a slot as one undoable "LoadProgram" step. A read error code. */
 int loadProgramFile (const juce::File& file, int slot);
+
+/** Puts a program read from anywhere into a slot as one undoable "LoadProgram" step. */
+void loadProgram (const x47263_data::ProgramData& program, int slot);
 
 /** Reads a program the search found from its file into a slot as one undoable "LoadProgram"
     step. A read error code (the file's own, or ReadErrorOpenFile when the program is no longer

@@ -90,8 +90,8 @@ public:
     /** The client, for the device scanner, which opens every endpoint through it. */
     midi::MidiServiceClient* getClient() const noexcept { return client.get(); }
 
-    /** False while the client still opens its services in the background. */
-    bool isClientReady() const { return client != nullptr && client->isReady(); }
+    /** True while the client still opens its services in the background. */
+    bool isClientOpening() const { return client != nullptr && ! client->isReady(); }
 
     juce::String getLastError() const { return lastError; }
 

@@ -174,7 +174,7 @@ void MidiDeviceManager::startDeviceScan()
     callListeners ([] (MidiDeviceManagerListener& l) { l.deviceScanStarted(); });
 
     // It would find nothing yet; it starts when the client is ready.
-    if (clientStillOpening())
+    if (port.isClientOpening())
     {
         scanAwaitsClient = true;
         return;
@@ -199,7 +199,7 @@ void MidiDeviceManager::scannerFinished()
 void MidiDeviceManager::handleAsyncUpdate()
 {
     // The client reports a setup change once it has opened its services.
-    if (scanAwaitsClient && ! clientStillOpening())
+    if (scanAwaitsClient && ! port.isClientOpening())
     {
         scanAwaitsClient = false;
         scanner.startScan (familyCode, memberCode);
@@ -213,12 +213,6 @@ void MidiDeviceManager::timerCallback()
 {
     stopTimer();
     reviewConnection();
-}
-
-bool MidiDeviceManager::clientStillOpening() const
-{
-    auto* client = port.getClient();
-    return client != nullptr && ! client->isReady();
 }
 
 bool MidiDeviceManager::openPortsStillPresent() const

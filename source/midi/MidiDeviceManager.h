@@ -114,7 +114,6 @@ private:
     bool connectFoundPorts();
     bool connectNamedPorts();
     bool openPortsStillPresent() const;
-    bool clientStillOpening() const;
     void reviewConnection();
     void setPortsOpen (bool isOpen);
     void closePortsAndForgetListeners();

@@ -473,7 +473,7 @@ TEST_F (OnJack, ASearchWaitsForAClientThatOpensInTheBackground)
     manager.addListener (&recorder);
 
     testing_support::pumpMessages (300);
-    EXPECT_FALSE (manager.getPort()->isClientReady()) << "it opened before anyone asked";
+    EXPECT_TRUE (manager.getPort()->isClientOpening()) << "it opened before anyone asked";
     EXPECT_EQ (manager.getPort()->getNumSources(), 0);
 
     EXPECT_FALSE (manager.connectPorts());

@@ -169,7 +169,6 @@ public:
     void select (MidiSystem newSystem)
     {
         std::shared_ptr<MidiServiceClient> dropped[2];
-        bool openAlsaNow = false, openJackNow = false;
 
         {
             const std::lock_guard<std::mutex> sl (lock);
@@ -184,17 +183,12 @@ public:
 
             if (! includesJack (system))
                 dropped[1] = std::move (jack);
-
-            openAlsaNow = includesAlsa (system) && alsa == nullptr;
-            openJackNow = includesJack (system) && jack == nullptr;
         }
 
         // Closed outside the lock: their binding threads take it.
         dropped[0].reset();
         dropped[1].reset();
-
-        if (openAlsaNow || openJackNow)
-            openMissing();
+        openMissing();
 
         wake.notify_all();
         setupChanged();

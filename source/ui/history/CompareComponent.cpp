@@ -35,6 +35,15 @@ struct WindowsCleanUp : juce::DeletedAtShutdown
 {
     ~WindowsCleanUp() override { openWindows().clear(); }
 };
+
+void showAndKeep (std::unique_ptr<CompareWindow> window)
+{
+    static WindowsCleanUp* cleanUp = new WindowsCleanUp();
+    juce::ignoreUnused (cleanUp);
+
+    window->setVisible (true);
+    openWindows().push_back (std::move (window));
+}
 } // namespace
 
 CompareComponent::CompareComponent (const x47263_data::LibraryData& earlier, const juce::File& source) : then (earlier), file (source)
@@ -281,13 +290,9 @@ void CompareWindow::showFor (const juce::File& file)
         return;
     }
 
-    static WindowsCleanUp* cleanUp = new WindowsCleanUp();
-    juce::ignoreUnused (cleanUp);
-
     auto window = std::make_unique<CompareWindow> (snapshot.library, file);
     window->getProperties().set ("file", file.getFullPathName());
-    window->setVisible (true);
-    openWindows().push_back (std::move (window));
+    showAndKeep (std::move (window));
 }
 
 void CompareWindow::showProgramAgainstSlot (const x47263_data::ProgramData& program, const juce::File& file, const juce::String& place,
@@ -296,15 +301,12 @@ void CompareWindow::showProgramAgainstSlot (const x47263_data::ProgramData& prog
     if (slot < 0 || slot >= x47263_data::numLibrarySlots)
         return;
 
-    static WindowsCleanUp* cleanUp = new WindowsCleanUp();
-    juce::ignoreUnused (cleanUp);
-
     // The current library with the program in the slot: every other row is the same then and now.
     auto then = x47263_data::DataCenter::getInstance()->getLibrary();
     then.getProgram (slot) = program;
 
+    // No "file" property: a window of one program is never the one showFor brings to the front.
     auto window = std::make_unique<CompareWindow> (then, file, place);
-    window->getProperties().set ("file", file.getFullPathName() + "#" + place);
 
     if (auto* content = dynamic_cast<CompareComponent*> (window->getContentComponent()))
     {
@@ -312,7 +314,6 @@ void CompareWindow::showProgramAgainstSlot (const x47263_data::ProgramData& prog
         content->showSlot (slot);
     }
 
-    window->setVisible (true);
-    openWindows().push_back (std::move (window));
+    showAndKeep (std::move (window));
 }
 } // namespace ui

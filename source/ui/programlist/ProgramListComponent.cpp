@@ -1,8 +1,6 @@
 #include "ui/programlist/ProgramListComponent.h"
 #include "application/DocumentOperations.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/ApplicationUndoManager.h"
-#include "data/EditActions.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"
 #include "file/index/ProgramIndex.h"
@@ -365,13 +363,8 @@ void ProgramListComponent::dropLibraryPrograms (const ui::ProgramPaneDragItem& i
         return;
     }
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
-
     for (const auto index : programs.getProgramIndexes())
-    {
-        undo->beginNewTransaction (x47263_action::TransactionName::loadProgram);
-        undo->perform (new x47263_action::SetProgramDataAction (row, library.getProgram (index)));
-    }
+        x47263_application::loadProgram (library.getProgram (index), row);
 }
 
 void ProgramListComponent::dropIndexedPrograms (const ui::ProgramPaneDragItem& item, int row)

@@ -103,14 +103,13 @@ void DuplicatesComponent::paint (juce::Graphics& g)
     g.setColour (text);
     g.setFont (FontLibrary::getInstance()->makeFont (14.0f));
 
-    const auto progress = ProgramIndexKeeper::getInstance()->getProgress();
     auto summary = ! answered ? localised ("DuplicatesLooking")
                               : localised ("DuplicatesSummary")
                                     .replace ("%1", juce::String (sameSoundGroups))
                                     .replace ("%2", juce::String (sameNameGroups));
 
-    if (! progress.upToDate && progress.filesTotal > 0)
-        summary << " - " << localised ("SearchIndexing").replace ("%1", juce::String (progress.filesDone)).replace ("%2", juce::String (progress.filesTotal));
+    if (const auto indexing = ProgramIndexKeeper::getInstance()->describeProgress(); indexing.isNotEmpty())
+        summary << " - " << indexing;
 
     g.drawText (summary, getLocalBounds().removeFromTop (summaryHeight).reduced (10, 0), juce::Justification::centredLeft, true);
 }

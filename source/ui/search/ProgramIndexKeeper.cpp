@@ -1,4 +1,5 @@
 #include "ui/search/ProgramIndexKeeper.h"
+#include "application/CTRVResource.h"
 #include "application/SearchFolderPreferences.h"
 
 namespace ui
@@ -143,34 +144,51 @@ void ProgramIndexKeeper::recheckUnwatchedFolders()
         updater->recheckUnwatchedFolders();
 }
 
-void ProgramIndexKeeper::search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults)
+template <typename Result>
+void ProgramIndexKeeper::ask (int kind, std::function<Result (const file::index::ProgramIndex&)> query,
+                              std::function<void (const Result&)> deliver)
 {
     if (queries == nullptr)
         queries = std::make_unique<Queries> (databaseFile);
 
     juce::WeakReference<ProgramIndexKeeper> self (this);
-    queries->ask (Queries::searchQuery, [text, self, onResults] (const file::index::ProgramIndex& index) {
-        auto results = std::make_shared<file::index::SearchResults> (index.search (text));
-        juce::MessageManager::callAsync ([self, results, onResults] {
+    queries->ask (kind, [self, query, deliver] (const file::index::ProgramIndex& index) {
+        auto answer = std::make_shared<Result> (query (index));
+        juce::MessageManager::callAsync ([self, answer, deliver] {
             if (self != nullptr)
-                onResults (*results);
+                deliver (*answer);
         });
     });
 }
 
+void ProgramIndexKeeper::search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults)
+{
+    ask<file::index::SearchResults> (
+        Queries::searchQuery, [text] (const file::index::ProgramIndex& index) { return index.search (text); }, std::move (onResults));
+}
+
 void ProgramIndexKeeper::findDuplicates (std::function<void (const std::vector<file::index::DuplicateGroup>&)> onGroups)
 {
-    if (queries == nullptr)
-        queries = std::make_unique<Queries> (databaseFile);
+    ask<std::vector<file::index::DuplicateGroup>> (
+        Queries::duplicatesQuery, [] (const file::index::ProgramIndex& index) { return index.findDuplicates(); }, std::move (onGroups));
+}
 
-    juce::WeakReference<ProgramIndexKeeper> self (this);
-    queries->ask (Queries::duplicatesQuery, [self, onGroups] (const file::index::ProgramIndex& index) {
-        auto groups = std::make_shared<std::vector<file::index::DuplicateGroup>> (index.findDuplicates());
-        juce::MessageManager::callAsync ([self, groups, onGroups] {
-            if (self != nullptr)
-                onGroups (*groups);
-        });
-    });
+juce::String ProgramIndexKeeper::describeProgress() const
+{
+    if (progress.upToDate || progress.filesTotal <= 0)
+        return {};
+
+    return localised ("SearchIndexing").replace ("%1", grouped (progress.filesDone)).replace ("%2", grouped (progress.filesTotal));
+}
+
+juce::String ProgramIndexKeeper::grouped (int number)
+{
+    auto digits = juce::String (std::abs (number));
+
+    for (int i = digits.length() - 3; i > 0; i -= 3)
+        digits = digits.substring (0, i) + "," + digits.substring (i);
+
+    return number < 0 ? "-" + digits : digits;
 }
 
 bool ProgramIndexKeeper::waitForQueries (int milliseconds)

@@ -39,6 +39,12 @@ public:
 
     file::index::IndexProgress getProgress() const noexcept { return progress; }
 
+    /** "Indexing 4,210 of 10,000 files" while a pass runs; empty once the index is up to date. */
+    juce::String describeProgress() const;
+
+    /** "12,345": a count with its thousands grouped, as the pane shows counts. */
+    static juce::String grouped (int number);
+
     /** Runs a search; the answer replaces any older one still waiting. */
     void search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults);
     void findDuplicates (std::function<void (const std::vector<file::index::DuplicateGroup>&)> onGroups);
@@ -52,6 +58,10 @@ public:
 private:
     void notify (ProgramIndexListener& l) override { l.programIndexChanged(); }
     void globalFocusChanged (juce::Component*) override;
+
+    /** Runs a query on the query thread and hands its answer to the message thread. */
+    template <typename Result>
+    void ask (int kind, std::function<Result (const file::index::ProgramIndex&)> query, std::function<void (const Result&)> deliver);
 
     class Queries;
     juce::File databaseFile;

@@ -11,17 +11,6 @@ const juce::Colour rowEven (0xff101010), rowOdd (0xff202020), selectedRow (0xff3
 
 constexpr int statusHeight = 18;
 
-/** "12,345": thousands grouped, as the status line shows counts. */
-juce::String grouped (int number)
-{
-    auto digits = juce::String (std::abs (number));
-
-    for (int i = digits.length() - 3; i > 0; i -= 3)
-        digits = digits.substring (0, i) + "," + digits.substring (i);
-
-    return number < 0 ? "-" + digits : digits;
-}
-
 /** Where a result lives: "Bass.zdrlib  A3". */
 juce::String placeOf (const file::index::IndexedProgram& program)
 {
@@ -97,20 +86,18 @@ void ProgramSearchComponent::paint (juce::Graphics& g)
 
 juce::String ProgramSearchComponent::getStatusText() const
 {
-    const auto progress = ProgramIndexKeeper::getInstance()->getProgress();
     juce::String line;
 
-    if (answered)
+    if (shownText.isNotEmpty())
         line = results.total == 0   ? localised ("SearchNoResults")
                : results.total == 1 ? localised ("SearchOneResult")
                : (int) results.rows.size() < results.total
-                   ? localised ("SearchSomeResults").replace ("%1", grouped ((int) results.rows.size())).replace ("%2", grouped (results.total))
-                   : localised ("SearchResults").replace ("%s", grouped (results.total));
+                   ? localised ("SearchSomeResults").replace ("%1", ProgramIndexKeeper::grouped ((int) results.rows.size())).replace ("%2", ProgramIndexKeeper::grouped (results.total))
+                   : localised ("SearchResults").replace ("%s", ProgramIndexKeeper::grouped (results.total));
 
     // Results may still grow while files are read.
-    if (! progress.upToDate && progress.filesTotal > 0)
-        line = (line.isNotEmpty() ? line + " - " : juce::String())
-               + localised ("SearchIndexing").replace ("%1", grouped (progress.filesDone)).replace ("%2", grouped (progress.filesTotal));
+    if (const auto indexing = ProgramIndexKeeper::getInstance()->describeProgress(); indexing.isNotEmpty())
+        line = (line.isNotEmpty() ? line + " - " : juce::String()) + indexing;
 
     return line;
 }
@@ -189,7 +176,6 @@ void ProgramSearchComponent::textEditorTextChanged (juce::TextEditor&)
     {
         results = {};
         shownText.clear();
-        answered = false;
         list.updateContent();
     }
 
@@ -214,7 +200,6 @@ void ProgramSearchComponent::runSearch()
         const bool sameQuery = owner->shownText == text;
         owner->results = found;
         owner->shownText = text;
-        owner->answered = true;
         owner->list.updateContent();
 
         if (! sameQuery)
@@ -268,10 +253,10 @@ bool ProgramSearchComponent::keyPressed (const juce::KeyPress& key, juce::Compon
 void ProgramSearchComponent::programIndexChanged()
 {
     // The empty field tells how far the first pass has got.
-    const auto progress = ProgramIndexKeeper::getInstance()->getProgress();
-    const auto hint = ! progress.upToDate && progress.filesTotal > 0
-                          ? localised ("SearchIndexing").replace ("%1", grouped (progress.filesDone)).replace ("%2", grouped (progress.filesTotal))
-                          : localised ("SearchFieldPlaceholder");
+    auto hint = ProgramIndexKeeper::getInstance()->describeProgress();
+
+    if (hint.isEmpty())
+        hint = localised ("SearchFieldPlaceholder");
 
     if (hint != field.getTextToShowWhenEmpty())
     {

@@ -84,8 +84,7 @@ private:
     Field field;
     juce::ListBox list { "Search Results", this };
     file::index::SearchResults results;
-    juce::String shownText; // the text the results answer
-    bool answered = false;
+    juce::String shownText; // the text the results answer; empty before the first answer
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProgramSearchComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramSearchComponent)

@@ -45,7 +45,7 @@ LeftPaneComponent::LeftPaneComponent()
         tab->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff202020));
         tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff3d4a57));
         tab->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
-        tab->onClick = [this] { showTab (historyTab.getToggleState()); };
+        tab->onClick = [this] { updateVisibility(); };
         addAndMakeVisible (*tab);
     }
 
@@ -93,12 +93,6 @@ void LeftPaneComponent::resized()
     updateVisibility();
 }
 
-void LeftPaneComponent::showTab (bool history)
-{
-    juce::ignoreUnused (history);
-    updateVisibility();
-}
-
 void LeftPaneComponent::updateVisibility()
 {
     const bool searching = search->isSearching(), history = historyTab.getToggleState();
@@ -108,8 +102,7 @@ void LeftPaneComponent::updateVisibility()
     filesTab.setVisible (! searching);
     historyTab.setVisible (! searching);
 
-    // Only the field takes clicks while the tabs show; the results take the rest while searching.
-    search->setInterceptsMouseClicks (true, true);
+    // Only the field while the tabs show; the whole pane while searching.
     search->setBounds (searching ? getLocalBounds().withTrimmedRight (2)
                                  : getLocalBounds().withTrimmedRight (2).withHeight (ui::ProgramSearchComponent::fieldHeight));
 }

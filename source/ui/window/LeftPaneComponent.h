@@ -40,7 +40,6 @@ private:
     juce::TextButton filesTab, historyTab;
     std::unique_ptr<ui::ProgramSearchComponent> search;
 
-    void showTab (bool history);
     void updateVisibility();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LeftPaneComponent)
