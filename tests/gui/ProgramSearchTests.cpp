@@ -138,3 +138,119 @@ TEST_F (ProgramSearchTest, AFileSavedWhileSearchingJoinsTheResults)
     EXPECT_TRUE (waitFor ([this] { return resultNames().size() == 3; })) << "still " << resultNames().size() << " results";
     EXPECT_EQ (resultNames()[1], "Quartz Lead");
 }
+
+namespace
+{
+juce::Image pictureOf (juce::Component& component) { return component.createComponentSnapshot (component.getLocalBounds()); }
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
+// In the background the field holds no editor (each one keeps the framework polling the
+// pointer) but looks the same, follows changes of its text and hint, and wakes with them.
+TEST (SearchFieldTest, InTheBackgroundItIsAPictureOfAnEditorThatFollowsChanges)
+{
+    ui::FontLibrary::getInstance()->registerNamedFonts();
+    const juce::Rectangle<int> bounds (0, 0, 260, 22);
+    ui::SearchField field;
+    field.setBounds (bounds);
+    field.setHint ("Search programs");
+    field.setText ("quartz", false);
+    int changes = 0;
+    field.onTextChange = [&changes] { ++changes; };
+
+    const auto awake = pictureOf (field);
+    field.programInFrontChanged (false);
+    EXPECT_FALSE (field.isAwake());
+    EXPECT_EQ (field.getText(), "quartz");
+    EXPECT_TRUE (samePixels (pictureOf (field), awake));
+
+    field.setText ({}, true);
+    field.setHint ("Indexing 3 of 9 files");
+    EXPECT_EQ (changes, 1);
+    EXPECT_FALSE (field.isAwake());
+
+    ui::SearchField reference;
+    reference.setBounds (bounds);
+    reference.setHint ("Indexing 3 of 9 files");
+    const auto expected = pictureOf (reference);
+    EXPECT_FALSE (samePixels (expected, awake));
+    EXPECT_TRUE (samePixels (pictureOf (field), expected)) << "the picture shows the new hint";
+
+    field.programInFrontChanged (true);
+    EXPECT_TRUE (field.isAwake());
+    EXPECT_TRUE (field.isEmpty());
+    EXPECT_TRUE (samePixels (pictureOf (field), expected));
+    field.setText ("pad", true);
+    EXPECT_EQ (field.getText(), "pad");
+    testing_support::pumpUntil ([&changes] { return changes == 2; });
+    EXPECT_EQ (changes, 2) << "the woken editor reports typing";
+}
+
+// The window gets the keyboard focus back before the editor is back; the field takes it if
+// the window left with it, and leaves it where it is otherwise.
+TEST (SearchFieldTest, TheFieldHasTheFocusAgainIfTheWindowLeftWithIt)
+{
+    ui::FontLibrary::getInstance()->registerNamedFonts();
+
+    for (const bool fieldHadFocus : { true, false })
+    {
+        SCOPED_TRACE (fieldHadFocus ? "the field had the focus" : "the list had the focus");
+        juce::Component content;
+        ui::SearchField field;
+        juce::ListBox list ("list");
+        content.setSize (300, 200);
+        field.setBounds (0, 0, 300, 22);
+        list.setBounds (0, 30, 300, 170);
+        content.addAndMakeVisible (field);
+        content.addAndMakeVisible (list);
+        content.setOpaque (true);
+        content.addToDesktop (0);
+        content.setVisible (true);
+
+        juce::TextButton elsewhere ("Another program");
+        elsewhere.setBounds (400, 0, 100, 30);
+        elsewhere.addToDesktop (0);
+        elsewhere.setVisible (true);
+
+        // Focus moves between windows as the X server tells it (the framework's own requests
+        // carry a time the server may find stale).
+        const auto focusWindow = [] (juce::Component& c) {
+            return testing_support::xdotool ("windowfocus --sync " + juce::String ((juce::pointer_sized_uint) c.getPeer()->getNativeHandle()));
+        };
+        ASSERT_TRUE (focusWindow (content));
+        ASSERT_TRUE (testing_support::pumpUntil ([&content] { return content.hasKeyboardFocus (true); }));
+
+        if (fieldHadFocus)
+            field.focus();
+        else
+            list.grabKeyboardFocus();
+
+        ASSERT_EQ (field.hasKeyboardFocus (true), fieldHadFocus);
+
+        // Another program's window takes the focus.
+        ASSERT_TRUE (focusWindow (elsewhere));
+        ASSERT_TRUE (testing_support::pumpUntil ([&content] { return ! content.hasKeyboardFocus (true); }));
+        field.programInFrontChanged (false);
+        ASSERT_FALSE (field.isAwake());
+
+        ASSERT_TRUE (focusWindow (content));
+        ASSERT_TRUE (testing_support::pumpUntil ([&content] { return content.hasKeyboardFocus (true); }));
+
+        field.programInFrontChanged (true);
+        EXPECT_TRUE (field.isAwake());
+        EXPECT_EQ (field.hasKeyboardFocus (true), fieldHadFocus);
+        EXPECT_EQ (list.hasKeyboardFocus (true), ! fieldHadFocus) << "focus taken from the list";
+    }
+}

@@ -21,16 +21,11 @@ juce::String placeOf (const file::index::IndexedProgram& program)
 ProgramSearchComponent::ProgramSearchComponent()
 {
     setName ("Program Search");
-    field.setName ("Search Field");
-    field.setTextToShowWhenEmpty (localised ("SearchFieldPlaceholder"), dimText);
-    field.setFont (FontLibrary::getInstance()->makeFont (14.0f));
-    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff202020));
-    field.setColour (juce::TextEditor::textColourId, text);
-    field.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3d4a57));
-    field.setSelectAllWhenFocused (true);
-    field.setEscapeAndReturnKeysConsumed (true);
-    field.addListener (this);
-    field.addKeyListener (this);
+    field.setHint (localised ("SearchFieldPlaceholder"));
+    field.onTextChange = [this] { fieldChanged(); };
+    field.onReturnKey = [this] { loadFirstOrSelected(); };
+    field.onEscapeKey = [this] { clear(); };
+    field.onKeyPress = [this] (const juce::KeyPress& key) { return fieldKeyPressed (key); };
     addAndMakeVisible (field);
 
     list.setRowHeight (34);
@@ -45,23 +40,16 @@ ProgramSearchComponent::~ProgramSearchComponent()
 {
     if (auto* keeper = ProgramIndexKeeper::getExistingInstance())
         keeper->removeListener (this);
-
-    field.removeKeyListener (this);
-    field.removeListener (this);
 }
 
 bool ProgramSearchComponent::isSearching() const { return field.getText().trim().isNotEmpty(); }
 
-void ProgramSearchComponent::focusField()
-{
-    field.grabKeyboardFocus();
-    field.selectAll();
-}
+void ProgramSearchComponent::focusField() { field.focus(); }
 
 void ProgramSearchComponent::clear()
 {
-    field.clear();
-    textEditorTextChanged (field);
+    field.setText ({}, false);
+    fieldChanged();
 }
 
 void ProgramSearchComponent::resized()
@@ -165,7 +153,7 @@ juce::var ProgramSearchComponent::getDragSourceDescription (const juce::SparseSe
     return item.getNumItems() > 0 ? item.toVar() : juce::var();
 }
 
-void ProgramSearchComponent::textEditorTextChanged (juce::TextEditor&)
+void ProgramSearchComponent::fieldChanged()
 {
     const bool searching = isSearching();
     list.setVisible (searching);
@@ -213,7 +201,7 @@ void ProgramSearchComponent::runSearch()
     });
 }
 
-void ProgramSearchComponent::textEditorReturnKeyPressed (juce::TextEditor&)
+void ProgramSearchComponent::loadFirstOrSelected()
 {
     if (results.rows.empty())
         return;
@@ -222,8 +210,6 @@ void ProgramSearchComponent::textEditorReturnKeyPressed (juce::TextEditor&)
     list.selectRow (row);
     perform (IndexedProgramActions::loadItem, row);
 }
-
-void ProgramSearchComponent::textEditorEscapeKeyPressed (juce::TextEditor&) { clear(); }
 
 bool ProgramSearchComponent::keyPressed (const juce::KeyPress& key)
 {
@@ -237,7 +223,7 @@ bool ProgramSearchComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool ProgramSearchComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool ProgramSearchComponent::fieldKeyPressed (const juce::KeyPress& key)
 {
     // From the field down into the results; the field would only move its caret.
     if (key == juce::KeyPress::downKey && ! results.rows.empty())
@@ -258,11 +244,7 @@ void ProgramSearchComponent::programIndexChanged()
     if (hint.isEmpty())
         hint = localised ("SearchFieldPlaceholder");
 
-    if (hint != field.getTextToShowWhenEmpty())
-    {
-        field.setTextToShowWhenEmpty (hint, dimText);
-        field.repaint();
-    }
+    field.setHint (hint);
 
     // Files read since the last answer may match too.
     if (isSearching())

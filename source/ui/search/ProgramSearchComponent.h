@@ -2,6 +2,7 @@
 
 #include "ui/search/IndexedProgramActions.h"
 #include "ui/search/ProgramIndexKeeper.h"
+#include "ui/search/SearchField.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -13,8 +14,6 @@ namespace ui
     the search. The last line tells how many matched, or how far the index has got. */
 class ProgramSearchComponent : public juce::Component,
                                private juce::ListBoxModel,
-                               private juce::TextEditor::Listener,
-                               private juce::KeyListener,
                                private ProgramIndexListener
 {
 public:
@@ -34,24 +33,7 @@ public:
     void focusField();
     void clear();
 
-    /** The framework's caret blinks on a timer from the moment an editor is laid out, focused
-        or not; this field has a caret only while it has the focus, so an idle window sleeps. */
-    struct Field : juce::TextEditor
-    {
-        Field() { setCaretVisible (false); }
-        void focusGained (FocusChangeType cause) override
-        {
-            setCaretVisible (true);
-            juce::TextEditor::focusGained (cause);
-        }
-        void focusLost (FocusChangeType cause) override
-        {
-            juce::TextEditor::focusLost (cause);
-            setCaretVisible (false);
-        }
-    };
-
-    juce::TextEditor& getField() noexcept { return field; }
+    SearchField& getField() noexcept { return field; }
     juce::ListBox& getList() noexcept { return list; }
     const file::index::SearchResults& getResults() const noexcept { return results; }
     /** The text the results shown answer. */
@@ -73,15 +55,14 @@ private:
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
     juce::String getTooltipForRow (int row) override;
 
-    void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
-    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    void fieldChanged();
+    void loadFirstOrSelected();
+    bool fieldKeyPressed (const juce::KeyPress&);
 
     void programIndexChanged() override;
     void runSearch();
 
-    Field field;
+    SearchField field;
     juce::ListBox list { "Search Results", this };
     file::index::SearchResults results;
     juce::String shownText; // the text the results answer; empty before the first answer

@@ -4,6 +4,27 @@
 
 namespace x47263_ui
 {
+namespace
+{
+juce::ListenerList<BackgroundThrottle::Sleeper>& sleepers()
+{
+    static juce::ListenerList<BackgroundThrottle::Sleeper> list;
+    return list;
+}
+
+bool inBackground = false;
+} // namespace
+
+void BackgroundThrottle::addSleeper (Sleeper& sleeper)
+{
+    sleepers().add (&sleeper);
+
+    if (inBackground)
+        sleeper.programInFrontChanged (false);
+}
+
+void BackgroundThrottle::removeSleeper (Sleeper& sleeper) { sleepers().remove (&sleeper); }
+
 BackgroundThrottle::BackgroundThrottle()
 {
     // The framework tells focus listeners whenever the active window changes, leaving the
@@ -18,7 +39,11 @@ BackgroundThrottle::~BackgroundThrottle()
     TooltipWindowManager::getInstance()->deleteWindow();
 
     if (inFront == false)
+    {
         ui::setWindowRepaintRate (std::nullopt);
+        inBackground = false;
+        sleepers().call ([] (Sleeper& s) { s.programInFrontChanged (true); });
+    }
 }
 
 void BackgroundThrottle::globalFocusChanged (juce::Component*)
@@ -37,5 +62,7 @@ void BackgroundThrottle::globalFocusChanged (juce::Component*)
         tooltips->deleteWindow();
 
     ui::setWindowRepaintRate (front ? std::nullopt : std::optional<int> (backgroundRepaintRate));
+    inBackground = ! front;
+    sleepers().call ([front] (Sleeper& s) { s.programInFrontChanged (front); });
 }
 } // namespace x47263_ui
