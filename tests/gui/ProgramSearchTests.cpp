@@ -232,6 +232,8 @@ TEST (SearchFieldTest, TheFieldHasTheFocusAgainIfTheWindowLeftWithIt)
         ASSERT_TRUE (focusWindow (content));
         ASSERT_TRUE (testing_support::pumpUntil ([&content] { return content.hasKeyboardFocus (true); }));
 
+        field.setText ("bass", false);
+
         if (fieldHadFocus)
             field.focus();
         else
@@ -242,8 +244,10 @@ TEST (SearchFieldTest, TheFieldHasTheFocusAgainIfTheWindowLeftWithIt)
         // Another program's window takes the focus.
         ASSERT_TRUE (focusWindow (elsewhere));
         ASSERT_TRUE (testing_support::pumpUntil ([&content] { return ! content.hasKeyboardFocus (true); }));
+        const auto left = pictureOf (field);
         field.programInFrontChanged (false);
         ASSERT_FALSE (field.isAwake());
+        EXPECT_TRUE (samePixels (pictureOf (field), left)) << "asleep it looks as it did";
 
         ASSERT_TRUE (focusWindow (content));
         ASSERT_TRUE (testing_support::pumpUntil ([&content] { return content.hasKeyboardFocus (true); }));
