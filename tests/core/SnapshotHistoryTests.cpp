@@ -102,7 +102,9 @@ TEST (SnapshotHistory, DamagedAndForeignFilesAreListedAndNeverStopTheList)
     const SnapshotHistory history (folder.folder);
     ASSERT_EQ (history.add (libraryFilledWith (1), {}, file::SnapshotKind::received, noon), SnapshotHistory::Outcome::written);
     (folder / "2026-12-17 09-00-00 received.zdrlib").replaceWithText ("not a zip");
+    // A foreign name is placed by its file's time, here older than the damaged one's name.
     (folder / "copied by hand.zdrlib").replaceWithText ("not a zip either");
+    ASSERT_TRUE ((folder / "copied by hand.zdrlib").setLastModificationTime (noon));
 
     const auto entries = history.list();
     ASSERT_EQ (entries.size(), 3u);
