@@ -104,7 +104,12 @@ class Desktop:
     def move(self, window, x, y):
         """Moves the pointer to (x, y) in the window's content."""
         left, top, _, _ = self.geometry(window)
-        xdotool("mousemove", "--sync", left + x, top + y)
+        # xdotool's --sync waits for a motion event, which never comes (it gives up after 15 s)
+        # when the pointer is there already, as it is for a dialog that opens where the last
+        # one was.
+        here = dict(line.split("=") for line in xdotool("getmouselocation", "--shell").split())
+        if (int(here["X"]), int(here["Y"])) != (left + x, top + y):
+            xdotool("mousemove", "--sync", left + x, top + y)
 
     def click(self, window, x, y, repeat=1, button=1):
         self.move(window, x, y)
@@ -159,19 +164,22 @@ class Desktop:
         file name box; False when the chooser would not take it."""
         dialog = self.wait_for_window(title, timeout=timeout)
         # The file name box runs along the bottom, above the buttons. Click into it, replace what
-        # it holds with the path and confirm: the first Return moves the chooser into the path's
-        # folder, the next one accepts the file.
+        # it holds with the path and confirm: with a folder in the path the first Return moves
+        # the chooser into that folder and the next one accepts the file. The program takes the
+        # keys in order, so both go at once; more follow only if the chooser stays.
         _, _, width, height = self.geometry(dialog)
         self.click(dialog, width // 2, height - 63)
         self.key(dialog, "ctrl+a")
         self.type_text(dialog, str(path))
-        for _ in range(5):
+        self.key(dialog, "Return")
+        if "/" in str(path):
             self.key(dialog, "Return")
+        for _ in range(5):
             try:
                 self.wait_for_window_gone(dialog, timeout=5)
                 return True
             except AssertionError:
-                continue
+                self.key(dialog, "Return")
         return False
 
     def capture(self, window, x, y, width, height):
