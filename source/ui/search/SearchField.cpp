@@ -54,6 +54,8 @@ void SearchField::createEditor()
     editor->setColour (juce::TextEditor::backgroundColourId, fieldColour);
     editor->setColour (juce::TextEditor::textColourId, textColour);
     editor->setColour (juce::TextEditor::outlineColourId, outlineColour);
+    // The look's caret is black, lost on this dark field.
+    editor->setColour (juce::CaretComponent::caretColourId, textColour);
     editor->setSelectAllWhenFocused (true);
     editor->setEscapeAndReturnKeysConsumed (true);
     editor->setText (text, false);
