@@ -20,6 +20,12 @@ def xdotool(*args, check=True, timeout=30):
     return result.stdout
 
 
+def xdotool_values(command, *args):
+    """The NAME=value lines of an xdotool command run with --shell, as integers."""
+    lines = xdotool(command, "--shell", *args).split()
+    return {name: int(value) for name, value in (line.split("=") for line in lines)}
+
+
 class Desktop:
     """The windows of one running program (found by its process id)."""
 
@@ -75,8 +81,8 @@ class Desktop:
 
     def geometry(self, window):
         """x, y, width, height of the window's content on the screen."""
-        values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        values = xdotool_values("getwindowgeometry", window)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
     def _check_running(self):
         if self.app.process.poll() is not None:
@@ -107,8 +113,8 @@ class Desktop:
         # xdotool's --sync waits for a motion event, which never comes (it gives up after 15 s)
         # when the pointer is there already, as it is for a dialog that opens where the last
         # one was.
-        here = dict(line.split("=") for line in xdotool("getmouselocation", "--shell").split())
-        if (int(here["X"]), int(here["Y"])) != (left + x, top + y):
+        here = xdotool_values("getmouselocation")
+        if (here["X"], here["Y"]) != (left + x, top + y):
             xdotool("mousemove", "--sync", left + x, top + y)
 
     def click(self, window, x, y, repeat=1, button=1):
