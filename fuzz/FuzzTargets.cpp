@@ -1,5 +1,5 @@
 #include "FuzzTargets.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/BoundedXmlReader.h"
 #include "data/LibraryData.h"
 #include "data/PresetData.h"
 #include "file/MemoryBasedZipBuilder.h"

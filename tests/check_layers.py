@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-FOUNDATION = "application/foundation/"
+FOUNDATION = "foundation/"
 CORE = ("data/", "file/", "midi/", "cli/", FOUNDATION)
 # Units in core folders that the layout puts there but that belong to the window library.
 CORE_EXCEPTIONS = {"midi/MidiCommunicationDialog", "midi/MidiCommunicationManager",

@@ -1,6 +1,6 @@
 #include "application/CommandLineProcessor.h"
 #include "application/ApplicationStartupProcess.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 
 namespace x47263_application
 {

@@ -1,6 +1,6 @@
 #include "application/PreferencesData.h"
-#include "application/foundation/ApplicationFolders.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/ApplicationFolders.h"
+#include "foundation/BoundedXmlReader.h"
 #include "file/SafeFileWriter.h"
 
 namespace x47263_preferences

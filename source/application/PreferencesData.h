@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include <juce_events/juce_events.h>
 
 namespace x47263_preferences

@@ -1,7 +1,7 @@
 #include "application/SearchFolderPreferences.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/ApplicationFolders.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/ApplicationFolders.h"
+#include "foundation/BoundedXmlReader.h"
 #include "file/PresetFileManager.h"
 
 namespace x47263_preferences

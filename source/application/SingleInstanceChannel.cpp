@@ -1,5 +1,5 @@
 #include "application/SingleInstanceChannel.h"
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/ApplicationFolders.h"
 
 #include <cerrno>
 #include <cstdlib>

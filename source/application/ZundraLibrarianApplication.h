@@ -2,8 +2,8 @@
 
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
-#include "application/foundation/ApplicationInfo.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ApplicationInfo.h"
+#include "foundation/ModalDialogState.h"
 #include "ui/platform/X11EventQueueWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

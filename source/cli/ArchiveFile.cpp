@@ -1,5 +1,5 @@
 #include "cli/ArchiveFile.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "cli/Subcommand.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"

@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "cli/ArchiveFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/ProgramSources.h"

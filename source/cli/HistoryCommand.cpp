@@ -1,4 +1,4 @@
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/ApplicationFolders.h"
 #include "cli/Subcommand.h"
 #include "file/FileErrors.h"
 #include "file/SnapshotHistory.h"

@@ -1,6 +1,6 @@
 #include "cli/InstrumentSession.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ApplicationFolders.h"
 #include "data/LibraryData.h"
 #include "file/SnapshotHistory.h"
 #include <atomic>

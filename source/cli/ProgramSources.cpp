@@ -1,5 +1,5 @@
 #include "cli/ProgramSources.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "cli/ArchiveFile.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"

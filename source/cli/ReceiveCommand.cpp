@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Subcommand.h"
 #include "file/FileErrors.h"

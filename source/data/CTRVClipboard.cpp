@@ -1,5 +1,5 @@
 #include "data/CTRVClipboard.h"
-#include "application/foundation/ApplicationUndoManager.h"
+#include "foundation/ApplicationUndoManager.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
 #include "data/platform/X11ClipboardSelection.h"

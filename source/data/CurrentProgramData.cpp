@@ -1,6 +1,6 @@
 #include "data/CurrentProgramData.h"
-#include "application/foundation/ApplicationUndoManager.h"
-#include "application/foundation/SelectedProgramStatus.h"
+#include "foundation/ApplicationUndoManager.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
 
 namespace x47263_data

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include "data/LibraryData.h"
 #include "data/PresetData.h"
 #include <juce_events/juce_events.h>

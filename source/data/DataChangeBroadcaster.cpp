@@ -1,5 +1,5 @@
 #include "data/DataChangeBroadcaster.h"
-#include "application/foundation/ApplicationUndoManager.h"
+#include "foundation/ApplicationUndoManager.h"
 
 namespace data
 {

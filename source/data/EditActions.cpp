@@ -1,5 +1,5 @@
 #include "data/EditActions.h"
-#include "application/foundation/DataEditStatus.h"
+#include "foundation/DataEditStatus.h"
 #include "data/DataCenter.h"
 
 namespace x47263_action

@@ -1,6 +1,6 @@
 #include "data/ProgramData.h"
-#include "application/foundation/ApplicationFolders.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/ApplicationFolders.h"
+#include "foundation/BoundedXmlReader.h"
 #include <cstdio>
 
 namespace x47263_data

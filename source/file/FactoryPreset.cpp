@@ -1,5 +1,5 @@
 #include "file/FactoryPreset.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "file/PresetFileManager.h"
 #include "file/SafeFileWriter.h"
 #include <ZundraFactoryPreset.h>

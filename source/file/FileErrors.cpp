@@ -1,5 +1,5 @@
 #include "file/FileErrors.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 
 namespace file
 {

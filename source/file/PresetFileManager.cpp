@@ -1,6 +1,6 @@
 #include "file/PresetFileManager.h"
-#include "application/foundation/ApplicationFolders.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/ApplicationFolders.h"
+#include "foundation/BoundedXmlReader.h"
 #include "data/PresetData.h"
 #include "file/ProgramFiles.h"
 #include "file/SafeFileWriter.h"

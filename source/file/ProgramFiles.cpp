@@ -1,5 +1,5 @@
 #include "file/ProgramFiles.h"
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/ApplicationFolders.h"
 #include "file/ZipLibraryFile.h"
 
 namespace x47263_file

@@ -1,5 +1,5 @@
 #include "file/SysExFile.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "file/SafeFileWriter.h"
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiByteParser.h"

@@ -1,6 +1,6 @@
 #include "file/ZipLibraryFile.h"
-#include "application/foundation/ApplicationFolders.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/ApplicationFolders.h"
+#include "foundation/BoundedXmlReader.h"
 #include "file/FileErrors.h"
 #include "file/SafeFileWriter.h"
 #include <map>

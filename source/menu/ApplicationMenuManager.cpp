@@ -1,7 +1,7 @@
 #include "menu/ApplicationMenuManager.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ApplicationUndoManager.h"
-#include "application/foundation/DebugModeModel.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ApplicationUndoManager.h"
+#include "foundation/DebugModeModel.h"
 
 namespace x47263_menu
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "application/foundation/ModalDialogState.h"
-#include "application/foundation/SelectedProgramStatus.h"
-#include "application/foundation/Singleton.h"
+#include "foundation/ModalDialogState.h"
+#include "foundation/SelectedProgramStatus.h"
+#include "foundation/Singleton.h"
 #include "menu/ApplicationMenuCommands.h"
 #include "ui/style/DefaultLookAndFeel.h"
 

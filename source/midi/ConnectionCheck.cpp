@@ -1,6 +1,6 @@
 #include "midi/ConnectionCheck.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ApplicationInfo.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ApplicationInfo.h"
 #include "midi/MidiCommunicationProcess.h"
 
 namespace midi

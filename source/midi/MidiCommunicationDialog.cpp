@@ -1,5 +1,5 @@
 #include "midi/MidiCommunicationDialog.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/platform/ModalLoop.h"
 #include "ui/style/FontLibrary.h"

@@ -1,5 +1,5 @@
 #include "midi/MidiCommunicationManager.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 #include "midi/MidiCommunicationDialog.h"
 #include <iostream>
 

@@ -1,5 +1,5 @@
 #include "midi/MidiCommunicationProcess.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 
 namespace midi
 {

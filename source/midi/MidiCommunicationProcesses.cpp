@@ -1,5 +1,5 @@
 #include "midi/MidiCommunicationProcesses.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "midi/MidiDeviceManager.h"
 #include <numeric>
 

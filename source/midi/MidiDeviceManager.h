@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "foundation/ListenerHolder.h"
+#include "foundation/Singleton.h"
 #include "midi/CTRVMidi.h"
 #include "midi/MidiDeviceScanner.h"
 #include "midi/platform/SystemMidiService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
+#include "foundation/ListenerHolder.h"
 #include "midi/CTRVMidi.h"
 #include <juce_events/juce_events.h>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The debug window's plain white content. */

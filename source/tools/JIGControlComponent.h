@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/ApplicationFolders.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/style/PushButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>

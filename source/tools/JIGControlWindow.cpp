@@ -1,5 +1,5 @@
 #include "tools/JIGControlWindow.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ZundraImages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include "tools/JIGControlComponent.h"
 
 namespace x47263_ui

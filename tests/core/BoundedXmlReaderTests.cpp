@@ -1,5 +1,5 @@
 #include "application/PreferencesData.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/BoundedXmlReader.h"
 #include "file/PresetFileManager.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "application/ApplicationStartupProcess.h"
 #include "application/CommandLineProcessor.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/BoundedXmlReader.h"
+#include "foundation/BoundedXmlReader.h"
 #include "data/ProgramData.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"

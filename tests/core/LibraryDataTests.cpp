@@ -1,4 +1,4 @@
-#include "application/foundation/ApplicationUndoManager.h"
+#include "foundation/ApplicationUndoManager.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/LibraryData.h"

@@ -1,6 +1,6 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/FrameworkTranslations.h"
-#include "application/foundation/UserLanguage.h"
+#include "foundation/UserLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/ZundraLibrarianApplication.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/MidiCommunicationProcesses.h"

@@ -1,6 +1,6 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/AboutComponent.h"

@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "midi/InstrumentMessages.h"
 #include "support/GuiTestSupport.h"

@@ -1,4 +1,4 @@
-#include "application/foundation/CurrentLanguageModel.h"
+#include "foundation/CurrentLanguageModel.h"
 #include "ui/programlist/ProgramListLookAndFeel.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/style/FontLibrary.h"

@@ -1,5 +1,5 @@
-#include "application/foundation/ApplicationUndoManager.h"
-#include "application/foundation/DataEditStatus.h"
+#include "foundation/ApplicationUndoManager.h"
+#include "foundation/DataEditStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "support/GuiTestSupport.h"

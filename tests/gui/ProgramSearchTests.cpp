@@ -1,6 +1,6 @@
 #include "application/SearchFolderPreferences.h"
-#include "application/foundation/ApplicationUndoManager.h"
-#include "application/foundation/SelectedProgramStatus.h"
+#include "foundation/ApplicationUndoManager.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
 #include "support/GuiTestSupport.h"
 #include "support/ProgramFileFixtures.h"

@@ -1,11 +1,11 @@
 // Every text of the windows and dialogs fits its place, in both languages, measured with the
 // fonts the look and feel draws it in: nothing cut, squeezed, shortened or overlapping.
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
 #include "application/ZundraLibrarianApplication.h"
-#include "application/foundation/ApplicationInfo.h"
-#include "application/foundation/CurrentLanguageModel.h"
+#include "foundation/ApplicationInfo.h"
+#include "foundation/CurrentLanguageModel.h"
 #include "menu/ApplicationMenuManager.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/platform/AlsaMidiService.h"

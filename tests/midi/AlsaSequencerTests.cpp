@@ -3,7 +3,7 @@
 // "Virtual Raw MIDI" beside the instruments), against the emulator in its sequencer mode.
 // scripts/alsa-vm-test runs them in a virtual machine: the test machines' kernel has no sound.
 
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
 #include "midi/MidiCommunicationProcesses.h"

@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "midi/AsyncCurrentProgramTransmitter.h"

@@ -1,4 +1,4 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
 #include "file/SnapshotHistory.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/AboutComponent.h"
 #include "ZundraImages.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ApplicationInfo.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ApplicationInfo.h"
 #include "ui/dialogs/DialogWindows.h"
 
 AboutComponent::AboutComponent()

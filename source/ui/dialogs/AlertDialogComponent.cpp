@@ -1,5 +1,5 @@
 #include "ui/dialogs/AlertDialogComponent.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/LineBreaking.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/ConnectionCheckComponent.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ModalDialogState.h"
 #include "ui/dialogs/ModalDialogWindow.h"
 
 ConnectionCheckComponent::ConnectionCheckComponent (midi::MidiDeviceManager& m) : juce::Thread ("ConnectionCheck"), manager (m)

@@ -1,6 +1,6 @@
 #include "ui/dialogs/DialogWindows.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/WriteWarningComponent.h"
 

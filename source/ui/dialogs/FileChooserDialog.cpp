@@ -1,5 +1,5 @@
 #include "ui/dialogs/FileChooserDialog.h"
-#include "application/foundation/CurrentLanguageModel.h"
+#include "foundation/CurrentLanguageModel.h"
 #include "ui/platform/ModalLoop.h"
 #include "ui/style/DefaultLookAndFeel.h"
 

@@ -1,5 +1,5 @@
 #include "ui/dialogs/ModalDialogWindow.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/platform/ModalLoop.h"
 #include "ui/platform/X11WindowSizeHints.h"
 

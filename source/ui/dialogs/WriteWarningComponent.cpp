@@ -1,5 +1,5 @@
 #include "ui/dialogs/WriteWarningComponent.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/style/FontLibrary.h"

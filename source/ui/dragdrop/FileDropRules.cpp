@@ -1,6 +1,6 @@
 #include "ui/dragdrop/FileDropRules.h"
 #include "application/DocumentOperations.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 
 namespace ui
 {

@@ -1,5 +1,5 @@
 #include "ui/filebrowser/CustomFileListTreeItem.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
 #include "file/FileErrors.h"
 #include "file/ProgramFiles.h"

@@ -1,6 +1,6 @@
 #include "ui/history/HistoryKeeper.h"
-#include "application/CTRVResource.h"
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/CTRVResource.h"
+#include "foundation/ApplicationFolders.h"
 #include "ui/dialogs/DialogWindows.h"
 
 namespace ui

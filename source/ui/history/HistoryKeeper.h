@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/foundation/AsyncNotifier.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/AsyncNotifier.h"
+#include "foundation/ModalDialogState.h"
 #include "file/SnapshotWriter.h"
 
 namespace ui

@@ -1,6 +1,6 @@
 #include "ui/presets/PresetListComponent.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/SelectedProgramStatus.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "ui/dragdrop/PresetDataDragItem.h"

@@ -1,5 +1,5 @@
 #include "ui/presets/PresetWindow.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 
 namespace x47263_ui

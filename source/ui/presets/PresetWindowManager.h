@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include "ui/presets/PresetWindow.h"
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/SelectedProgramStatus.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "data/DataChangeBroadcaster.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/programlist/DraggableTableListBox.h"

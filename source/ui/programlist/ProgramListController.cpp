@@ -1,6 +1,6 @@
 #include "ui/programlist/ProgramListController.h"
-#include "application/foundation/ApplicationUndoManager.h"
-#include "application/foundation/SelectedProgramStatus.h"
+#include "foundation/ApplicationUndoManager.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
+#include "foundation/ListenerHolder.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <map>
 

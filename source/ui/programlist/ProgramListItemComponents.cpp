@@ -1,6 +1,6 @@
 #include "ui/programlist/ProgramListItemComponents.h"
 #include "application/PreferencesData.h"
-#include "application/foundation/ApplicationUndoManager.h"
+#include "foundation/ApplicationUndoManager.h"
 #include "data/DataChangeBroadcaster.h"
 #include "data/EditActions.h"
 

@@ -1,5 +1,5 @@
 #include "ui/programlist/ProgramListView.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ui/style/FontLibrary.h"
 

@@ -1,5 +1,5 @@
 #include "ui/search/DuplicatesComponent.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/style/FontLibrary.h"
 

@@ -1,7 +1,7 @@
 #include "ui/search/IndexedProgramActions.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
-#include "application/foundation/ModalDialogState.h"
+#include "foundation/ModalDialogState.h"
 #include "file/FileErrors.h"
 #include "ui/history/CompareComponent.h"
 

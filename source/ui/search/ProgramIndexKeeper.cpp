@@ -1,5 +1,5 @@
 #include "ui/search/ProgramIndexKeeper.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/SearchFolderPreferences.h"
 
 namespace ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/AsyncNotifier.h"
+#include "foundation/AsyncNotifier.h"
 #include "file/index/ProgramIndex.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,5 @@
 #include "ui/style/FileDescriptions.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 
 namespace ui
 {

@@ -1,5 +1,5 @@
 #include "ui/window/ConnectionStatusComponent.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/style/FontLibrary.h"
 
 ConnectionStatusComponent::ConnectionStatusComponent()

@@ -1,6 +1,6 @@
 #include "ui/window/LeftPaneComponent.h"
 #include "ZundraImages.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ui/history/HistoryKeeper.h"
 
 LeftPaneComponent::LeftPaneComponent()

@@ -1,5 +1,5 @@
 #include "ui/window/MainAppWindow.h"
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "ui/window/TooltipWindowManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/foundation/DataEditStatus.h"
-#include "application/foundation/LastSavedFileStatus.h"
+#include "foundation/DataEditStatus.h"
+#include "foundation/LastSavedFileStatus.h"
 #include "ui/platform/X11WindowSizeHints.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/window/WindowPlacement.h"

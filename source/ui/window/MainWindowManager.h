@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/window/BackgroundThrottle.h"
 #include "ui/window/MainAppWindow.h"

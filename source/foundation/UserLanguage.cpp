@@ -1,4 +1,4 @@
-#include "application/foundation/UserLanguage.h"
+#include "foundation/UserLanguage.h"
 
 #include <cstdlib>
 

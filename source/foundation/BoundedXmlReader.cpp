@@ -1,4 +1,4 @@
-#include "data/BoundedXmlReader.h"
+#include "foundation/BoundedXmlReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "application/foundation/ApplicationFolders.h"
+#include "foundation/ApplicationFolders.h"
 
 namespace application
 {

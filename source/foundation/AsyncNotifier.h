@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/foundation/ListenerHolder.h"
-#include "application/foundation/Singleton.h"
+#include "foundation/ListenerHolder.h"
+#include "foundation/Singleton.h"
 #include <juce_events/juce_events.h>
 
 /** An application-wide notifier: one instance, observers in the order they came, and every

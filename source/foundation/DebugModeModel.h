@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include <juce_core/juce_core.h>
 
 namespace x47263_application

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace application

@@ -1,9 +1,9 @@
-#include "application/CTRVResource.h"
+#include "foundation/CTRVResource.h"
 #include "ZundraStringsEn.h"
 #include "ZundraStringsJa.h"
 
-#include "application/foundation/UserLanguage.h"
-#include "data/BoundedXmlReader.h"
+#include "foundation/UserLanguage.h"
+#include "foundation/BoundedXmlReader.h"
 
 CTRVResource::CTRVResource() : CTRVResource (application::getUserLanguageCode()) {}
 

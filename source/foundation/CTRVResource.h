@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/Singleton.h"
+#include "foundation/Singleton.h"
 #include <juce_events/juce_events.h>
 
 /** The localisation table of the user's language and the lookup of every visible text

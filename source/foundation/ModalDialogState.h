@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/foundation/AsyncNotifier.h"
+#include "foundation/AsyncNotifier.h"
 #include <functional>
 #include <juce_events/juce_events.h>
 
