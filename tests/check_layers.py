@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Checks the layering of source/ from its include lines.
+"""Checks the layering of source/ from its include lines and the build's two libraries.
 
-- The foundation includes only the framework, the standard library and itself.
-- Core code (data, files, MIDI and communication, the command-line tool) never includes
-  window code; the progress dialog is the one window that lives in midi/.
+- The core rooms stand in this order: foundation, data, midi, file. A core room includes
+  only itself and the rooms below it; the foundation includes nothing of ours but itself.
+- The programs stand on top: the command-line tool (cli) and the window program (ui, tools,
+  application, menu, whose rooms use one another). The command-line tool never includes
+  window code.
+- Window code is a unit the build compiles into zundra_gui, or a header of a window room.
+  Code compiled into zundra_core never includes it.
+- A few window units live in a core room by design; they are named below with the reason,
+  and only they may include window rooms from there.
 - No two units (a .h with its .cpp) include each other.
 
 Usage: check_layers.py PROJECT_DIR
@@ -13,15 +19,15 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-FOUNDATION = "foundation/"
-CORE = ("data/", "file/", "midi/", "cli/", FOUNDATION)
-# Units in core folders that the layout puts there but that belong to the window library.
-CORE_EXCEPTIONS = {"midi/MidiCommunicationDialog", "midi/MidiCommunicationManager",
-                   "data/CTRVClipboard", "data/platform/X11ClipboardSelection"}
-WINDOW_FOLDERS = ("ui/", "menu/", "tools/")
-WINDOW_UNITS = CORE_EXCEPTIONS | {
-    "application/DocumentOperations", "application/PreferencesEditComponent",
-    "application/PreferencesActions", "application/ZundraLibrarianApplication",
+CORE_ORDER = ["foundation", "data", "midi", "file"]
+WINDOW_ROOMS = {"ui", "tools", "application", "menu"}
+PROGRAM_ROOMS = WINDOW_ROOMS | {"cli"}
+# Window units that live in a core room by design.
+WINDOW_UNITS_IN_CORE_ROOMS = {
+    "midi/MidiCommunicationDialog": "the progress dialog belongs to the communication it shows",
+    "midi/MidiCommunicationManager": "runs a communication with its progress dialog",
+    "data/CTRVClipboard": "the program clipboard is part of the program data",
+    "data/platform/X11ClipboardSelection": "the clipboard's X11 selection, under the clipboard",
 }
 
 
@@ -35,23 +41,53 @@ def includes_of(source_dir):
     return result
 
 
+def library_sources(cmake_text, target):
+    """The .cpp files listed in add_library(target STATIC ...)."""
+    match = re.search(r"add_library\(%s STATIC(.*?)\)" % re.escape(target), cmake_text, re.S)
+    if not match:
+        raise SystemExit(f"no add_library({target} ...) in source/CMakeLists.txt")
+    return {line.split("#")[0].strip() for line in match.group(1).splitlines()} - {""}
+
+
 def unit_of(name):
     return name.rsplit(".", 1)[0]
 
 
-def is_window_code(name):
-    return name.startswith(WINDOW_FOLDERS) or unit_of(name) in WINDOW_UNITS
+def room_of(name):
+    return name.split("/", 1)[0]
 
 
-def layer_faults(includes):
+def window_units(source_dir, includes):
+    gui = {unit_of(s) for s in library_sources((source_dir / "CMakeLists.txt").read_text(), "zundra_gui")}
+    core = {unit_of(s) for s in library_sources((source_dir / "CMakeLists.txt").read_text(), "zundra_core")}
+    units = set(gui)
+    # A header-only unit is window code in a window room other than the application's (which
+    # holds core units too), or when it includes the framework's window modules.
+    for name in includes:
+        unit = unit_of(name)
+        if unit in gui or unit in core:
+            continue
+        text = (source_dir / name).read_text(encoding="utf-8")
+        if room_of(name) in WINDOW_ROOMS - {"application"} or "juce_gui_" in text:
+            units.add(unit)
+    return units, core
+
+
+def layer_faults(includes, window, core):
     faults = []
     for name, incs in includes.items():
+        unit, room = unit_of(name), room_of(name)
         for inc in incs:
-            if name.startswith(FOUNDATION) and not inc.startswith(FOUNDATION):
-                faults.append(f"{name}: the foundation includes {inc}")
-            elif (name.startswith(CORE) and unit_of(name) not in CORE_EXCEPTIONS
-                  and is_window_code(inc)):
-                faults.append(f"{name}: core code includes window code {inc}")
+            inc_unit, inc_room = unit_of(inc), room_of(inc)
+            if inc_unit == unit:
+                continue
+            if unit in core and inc_unit in window:
+                faults.append(f"{name}: core library code includes window code {inc}")
+            elif room in CORE_ORDER and unit not in WINDOW_UNITS_IN_CORE_ROOMS:
+                if inc_room in PROGRAM_ROOMS or CORE_ORDER.index(inc_room) > CORE_ORDER.index(room):
+                    faults.append(f"{name}: the {room} room includes {inc} from a room above it")
+            elif room == "cli" and inc_unit in window:
+                faults.append(f"{name}: the command-line tool includes window code {inc}")
     return faults
 
 
@@ -68,7 +104,10 @@ def mutual_units(includes):
 def main():
     source_dir = Path(sys.argv[1]) / "source"
     includes = includes_of(source_dir)
-    faults = layer_faults(includes)
+    unknown = sorted({room_of(n) for n in includes if "/" in n} - set(CORE_ORDER) - PROGRAM_ROOMS)
+    faults = [f"{room}/: a room the layer check does not place" for room in unknown]
+    window, core = window_units(source_dir, includes)
+    faults += layer_faults(includes, window, core)
     faults += [f"include circle: {a} and {b} include each other" for a, b in mutual_units(includes)]
     for fault in faults:
         print(fault)

@@ -1,15 +1,12 @@
 #include "application/DocumentOperations.h"
 #include "foundation/CTRVResource.h"
 #include "application/CommandLineProcessor.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
-#include "data/DataChangeBroadcaster.h"
 #include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
@@ -31,6 +28,7 @@ FilePicker& filePicker()
 }
 
 x47263_data::DataCenter& dataCenter() { return *x47263_data::DataCenter::getInstance(); }
+x47263_data::LibraryDocument& document() { return *x47263_data::LibraryDocument::getInstance(); }
 
 void notifyCurrentProgramIfFrom (int source)
 {
@@ -38,12 +36,6 @@ void notifyCurrentProgramIfFrom (int source)
 
     if (current->getSource() == source)
         current->triggerAsyncUpdate();
-}
-
-void rememberSavedLibrary (const juce::File& file)
-{
-    application::LastSavedFileStatus::getInstance()->setLastSavedFile (file.getFullPathName());
-    application::DataEditStatus::getInstance()->setModified (false);
 }
 
 void showFileError (const juce::String& key)
@@ -67,12 +59,7 @@ int loadLibraryFile (const juce::File& file)
     if (const auto result = x47263_file::LibraryFileReader (&library).read (file); result != file::ReadErrorNoError)
         return result;
 
-    auto* undoManager = application::ApplicationUndoManager::getInstance();
-    undoManager->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
-    undoManager->perform (new x47263_action::SetLibraryDataAction (library));
-
-    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
-    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
+    document().replaceLibrary (x47263_action::TransactionName::receiveLibrary, library);
     return file::ReadErrorNoError;
 }
 } // namespace
@@ -83,7 +70,7 @@ int openLibraryFile (const juce::File& file)
     if (const auto result = loadLibraryFile (file); result != file::ReadErrorNoError)
         return result;
 
-    rememberSavedLibrary (file);
+    document().setFile (file);
     return file::ReadErrorNoError;
 }
 
@@ -93,8 +80,7 @@ int openLibraryFileAsCopy (const juce::File& file)
         return result;
 
     // Untitled and modified: Save asks for a new name, so the original is never written.
-    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
-    application::DataEditStatus::getInstance()->setModified (true);
+    document().setUntitledCopy();
     return file::ReadErrorNoError;
 }
 
@@ -109,16 +95,16 @@ void openLibraryFileAsCopyChecked (const juce::File& file)
 
 int saveLibraryFile (const juce::File& file)
 {
-    if (const auto result = x47263_file::LibraryFileWriter (&dataCenter().getLibrary()).write (file); result != file::WriteErrorNoError)
+    if (const auto result = x47263_file::LibraryFileWriter (&document().getLibrary()).write (file); result != file::WriteErrorNoError)
         return result;
 
-    rememberSavedLibrary (file);
+    document().setFile (file);
     return file::WriteErrorNoError;
 }
 
 bool saveLibrary()
 {
-    const auto path = application::LastSavedFileStatus::getInstance()->getLastSavedFile();
+    const auto path = document().getFilePath();
 
     if (path.isEmpty())
         return saveLibraryAs();
@@ -161,9 +147,7 @@ int loadProgramFile (const juce::File& file, int slot)
 
 void loadProgram (const x47263_data::ProgramData& program, int slot)
 {
-    auto* undoManager = application::ApplicationUndoManager::getInstance();
-    undoManager->beginNewTransaction (x47263_action::TransactionName::loadProgram);
-    undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
+    document().setPrograms (x47263_action::TransactionName::loadProgram, { { slot, program } });
 }
 
 int loadIndexedProgram (const file::index::IndexedProgram& indexed, int slot)
@@ -179,13 +163,13 @@ int loadIndexedProgram (const file::index::IndexedProgram& indexed, int slot)
 
 int saveProgramFile (const juce::File& file, int slot)
 {
-    const auto& program = dataCenter().getProgram (slot);
+    const auto& program = document().getProgram (slot);
 
     if (const auto result = x47263_file::ProgramFileWriter (&program).write (file); result != file::WriteErrorNoError)
         return result;
 
     // The remembered library file stays; its observers (the file browser) look again.
-    application::LastSavedFileStatus::getInstance()->triggerAsyncUpdate();
+    document().tellFileObserversToLookAgain();
     return file::WriteErrorNoError;
 }
 
@@ -197,7 +181,7 @@ int getFirstSelectedProgram()
 
 int confirmDiscardChanges()
 {
-    if (! application::DataEditStatus::getInstance()->isModified())
+    if (! document().isModified())
         return 0;
 
     int answer = 0;
@@ -263,15 +247,8 @@ SysExImport importSysExFile (const juce::File& file, const std::vector<int>& slo
         return import;
     }
 
-    auto* undoManager = application::ApplicationUndoManager::getInstance();
-    undoManager->beginNewTransaction (x47263_action::TransactionName::importSysEx);
-
-    for (const auto& [slot, program] : placement.programs)
-        undoManager->perform (new x47263_action::SetProgramDataAction (slot, program));
-
+    document().setPrograms (x47263_action::TransactionName::importSysEx, { placement.programs.begin(), placement.programs.end() });
     import.imported = (int) placement.programs.size();
-    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
-    notifyCurrentProgramIfFrom (x47263_data::CurrentProgramData::library);
     return import;
 }
 
@@ -292,7 +269,7 @@ void importSysExFileChecked (const juce::File& file)
 
 int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer)
 {
-    const auto& library = dataCenter().getLibrary();
+    const auto& library = document().getLibrary();
     const auto bytes = toEditBuffer && slots.size() == 1 ? x47263_file::makeSysExEditBufferDump (library.getProgram (slots.front()))
                                                          : x47263_file::makeSysExProgramDumps (library, slots);
     return x47263_file::writeSysExFile (file, bytes);

@@ -9,17 +9,14 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "foundation/ApplicationFolders.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/CurrentLanguageModel.h"
-#include "foundation/DataEditStatus.h"
 #include "foundation/DebugModeModel.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "foundation/UserLanguage.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
-#include "data/DataChangeBroadcaster.h"
+#include "data/LibraryDocument.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/FactoryPreset.h"
 #include "file/PresetFileManager.h"
@@ -45,10 +42,7 @@ zundraLibrarianApplication::zundraLibrarianApplication()
             x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().invokeDirectly (x47263_menu::midiReceiveLibrary, false);
         });
     };
-    startupProcess.libraryUntouched = [] {
-        auto* undo = application::ApplicationUndoManager::getInstance();
-        return ! undo->canUndo() && ! undo->canRedo() && application::LastSavedFileStatus::getInstance()->getLastSavedFile().isEmpty();
-    };
+    startupProcess.libraryUntouched = [] { return x47263_data::LibraryDocument::getInstance()->isUntouched(); };
 }
 
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;
@@ -89,15 +83,12 @@ void zundraLibrarianApplication::prepareApplicationData (const juce::String& com
     x47263_application::DebugModeModel::readMarkerFiles (application::ApplicationFolders::getPreferencesFolder());
 
     ui::SelectedProgramStatus::getInstance();
-    application::ApplicationUndoManager::getInstance();
-    x47263_data::CurrentProgramData::getInstance(); // registers with the undo manager made just before
+    x47263_data::LibraryDocument::getInstance();
+    x47263_data::CurrentProgramData::getInstance(); // observes the document made just before
     x47263_data::CurrentProgramData::getInstance()->setHandOver (&x47263_midi::MidiCommunicationManager::getInstance()->getTransmitter());
     ui::ModalDialogState::getInstance();
     x47263_menu::ApplicationMenuManager::getInstance();
-    data::DataChangeBroadcaster::getInstance();
     data::PresetDataChangeBroadcaster::getInstance();
-    application::DataEditStatus::getInstance();
-    application::LastSavedFileStatus::getInstance();
 
     midi::MidiDeviceManager::getInstance()->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
 
@@ -110,13 +101,6 @@ void zundraLibrarianApplication::prepareApplicationData (const juce::String& com
 
     if (x47263_application::CurrentLanguageModel::getInstance()->isJapanese())
         application::installJapaneseFrameworkTranslations();
-
-    application::ApplicationUndoManager::getInstance()->applyHistoryLimits();
-
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-
-    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
-        library.getProgram (slot) = x47263_data::ProgramData();
 
     // A preset file that does not read leaves the ones read before it; nothing to report here.
     x47263_application::reloadPresets();

@@ -1,7 +1,6 @@
 #include "data/CTRVClipboard.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "data/DataCenter.h"
 #include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 #include "data/platform/X11ClipboardSelection.h"
 
 CTRVClipboard::CTRVClipboard() : selection (X11ClipboardSelection::open (programDataType)) {}
@@ -20,7 +19,7 @@ namespace x47263_data
 {
 bool copyProgramToClipboard (int slot)
 {
-    const auto serialized = DataCenter::getInstance()->getProgram (slot).serialize();
+    const auto serialized = LibraryDocument::getInstance()->getProgram (slot).serialize();
     return CTRVClipboard::getInstance()->setClipboardData (serialized.getBlock());
 }
 
@@ -30,9 +29,7 @@ bool cutProgramToClipboard (int slot)
     if (! copyProgramToClipboard (slot))
         return false;
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    undo->beginNewTransaction (x47263_action::TransactionName::cutProgramData);
-    return undo->perform (new x47263_action::InitializeProgramDataAction (slot));
+    return LibraryDocument::getInstance()->initialisePrograms (x47263_action::TransactionName::cutProgramData, { slot });
 }
 
 bool pasteProgramFromClipboard (int slot)
@@ -47,8 +44,6 @@ bool pasteProgramFromClipboard (int slot)
     if (! program.has_value())
         return false;
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    undo->beginNewTransaction (x47263_action::TransactionName::pasteProgramData);
-    return undo->perform (new x47263_action::SetProgramDataAction (slot, *program));
+    return LibraryDocument::getInstance()->setPrograms (x47263_action::TransactionName::pasteProgramData, { { slot, *program } });
 }
 } // namespace x47263_data

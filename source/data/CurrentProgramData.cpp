@@ -1,7 +1,7 @@
 #include "data/CurrentProgramData.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
+#include "data/LibraryDocument.h"
 
 namespace x47263_data
 {
@@ -15,14 +15,14 @@ CurrentProgramData::CurrentProgramData()
         programIndex = selected.front();
     }
 
-    application::ApplicationUndoManager::getInstance()->addChangeListener (this);
+    LibraryDocument::getInstance()->addObserver (this);
 }
 
 CurrentProgramData::~CurrentProgramData()
 {
     cancelPendingUpdate();
-    if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
-        broadcaster->removeChangeListener (this);
+    if (auto* document = LibraryDocument::getExistingInstance())
+        document->removeObserver (this);
 }
 
 const ProgramData& CurrentProgramData::getDefaultProgram()
@@ -51,7 +51,7 @@ const ProgramData& CurrentProgramData::getCurrentProgram() const
     else if (source == library)
     {
         if (programIndex < numLibrarySlots)
-            return dataCenter->getProgram (programIndex);
+            return LibraryDocument::getInstance()->getProgram (programIndex);
     }
 
     return getDefaultProgram();
@@ -65,7 +65,7 @@ void CurrentProgramData::updateCurrentProgram()
     triggerAsyncUpdate();
 }
 
-void CurrentProgramData::changeListenerCallback (juce::ChangeBroadcaster*)
+void CurrentProgramData::dataChanged()
 {
     if (source == library)
         triggerAsyncUpdate();

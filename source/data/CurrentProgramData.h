@@ -2,6 +2,7 @@
 
 #include "foundation/ListenerHolder.h"
 #include "foundation/Singleton.h"
+#include "data/LibraryDocument.h"
 #include "data/ProgramData.h"
 #include <juce_events/juce_events.h>
 
@@ -28,7 +29,7 @@ class CurrentProgramData : public Singleton<CurrentProgramData>,
                            public ListenerHolder<CurrentProgramDataObserver>,
                            public juce::AsyncUpdater,
                            public juce::DeletedAtShutdown,
-                           public juce::ChangeListener
+                           public data::DataChangeObserver
 {
 public:
     enum Source
@@ -56,7 +57,8 @@ public:
 
     void setHandOver (CurrentProgramHandOver* newHandOver) noexcept { handOver = newHandOver; }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** A change of the library is a change of the current program when it is a slot. */
+    void dataChanged() override;
     void handleAsyncUpdate() override;
 
 private:

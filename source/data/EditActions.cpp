@@ -1,54 +1,46 @@
 #include "data/EditActions.h"
-#include "foundation/DataEditStatus.h"
-#include "data/DataCenter.h"
 
 namespace x47263_action
 {
 namespace
 {
-x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-
-bool isModified() { return application::DataEditStatus::getInstance()->isModified(); }
-
-void markModified() { application::DataEditStatus::getInstance()->setModified (true); }
-
-void restoreModifiedFlag (bool wasModified)
+void restoreModifiedFlag (application::DataEditStatus& status, bool wasModified)
 {
     if (! wasModified)
-        application::DataEditStatus::getInstance()->setModified (false);
+        status.setModified (false);
 }
 } // namespace
 
 bool SetLibraryDataAction::perform()
 {
-    previousData = library();
-    wasModified = isModified();
-    library() = newData;
-    markModified();
+    previousData = edited.library;
+    wasModified = edited.status.isModified();
+    edited.library = newData;
+    edited.status.setModified (true);
     return true;
 }
 
 bool SetLibraryDataAction::undo()
 {
-    library() = previousData;
-    restoreModifiedFlag (wasModified);
+    edited.library = previousData;
+    restoreModifiedFlag (edited.status, wasModified);
     return true;
 }
 
 bool SetProgramDataAction::perform()
 {
-    auto& program = library().getProgram (slot);
+    auto& program = edited.library.getProgram (slot);
     previousData = program;
-    wasModified = isModified();
+    wasModified = edited.status.isModified();
     program = newData;
-    markModified();
+    edited.status.setModified (true);
     return true;
 }
 
 bool SetProgramDataAction::undo()
 {
-    library().getProgram (slot) = previousData;
-    restoreModifiedFlag (wasModified);
+    edited.library.getProgram (slot) = previousData;
+    restoreModifiedFlag (edited.status, wasModified);
     return true;
 }
 
@@ -56,27 +48,27 @@ namespace
 {
 /** The slot's program as it is now, with one change. */
 template <typename Change>
-x47263_data::ProgramData changed (int slot, Change&& change)
+x47263_data::ProgramData changed (const EditTarget& target, int slot, Change&& change)
 {
-    auto program = library().getProgram (slot);
+    auto program = target.library.getProgram (slot);
     change (program);
     return program;
 }
 } // namespace
 
-SetProgramNameAction::SetProgramNameAction (int slotIndex, const juce::MemoryBlock& nameBytes)
-    : SetProgramDataAction (slotIndex, changed (slotIndex, [&] (auto& p) { p.setNameBytes (nameBytes); }), 152)
+SetProgramNameAction::SetProgramNameAction (EditTarget target, int slotIndex, const juce::MemoryBlock& nameBytes)
+    : SetProgramDataAction (target, slotIndex, changed (target, slotIndex, [&] (auto& p) { p.setNameBytes (nameBytes); }), 152)
 {
 }
 
-SetProgramAuthorAction::SetProgramAuthorAction (int slotIndex, const juce::String& author)
-    : SetProgramDataAction (slotIndex, changed (slotIndex, [&] (auto& p) { p.getInformation().Programmer = author; }), 152)
+SetProgramAuthorAction::SetProgramAuthorAction (EditTarget target, int slotIndex, const juce::String& author)
+    : SetProgramDataAction (target, slotIndex, changed (target, slotIndex, [&] (auto& p) { p.getInformation().Programmer = author; }), 152)
 {
 }
 
-InitializeProgramDataAction::InitializeProgramDataAction (int slotIndex)
-    : SetProgramDataAction (slotIndex,
-                            changed (slotIndex,
+InitializeProgramDataAction::InitializeProgramDataAction (EditTarget target, int slotIndex)
+    : SetProgramDataAction (target, slotIndex,
+                            changed (target, slotIndex,
                                      [] (auto& p) {
                                          p.resetBinary();
                                          p.getInformation().Programmer = {};

@@ -1,12 +1,21 @@
 #pragma once
 
 #include "data/LibraryData.h"
+#include "foundation/DataEditStatus.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The undoable changes of the library. Each remembers whether the library was already
-    modified when it was performed, so undoing the first edit after a save clears the flag. */
+    modified when it was performed, so undoing the first edit after a save clears the flag.
+    Only the library document makes them. */
 namespace x47263_action
 {
+/** The library an action changes and the flag that says it holds unsaved changes. */
+struct EditTarget
+{
+    x47263_data::LibraryData& library;
+    application::DataEditStatus& status;
+};
+
 /** Transaction names, one per kind of user operation. */
 namespace TransactionName
 {
@@ -28,7 +37,7 @@ constexpr const char* restorePrograms = "RestorePrograms";
 class SetLibraryDataAction : public juce::UndoableAction
 {
 public:
-    explicit SetLibraryDataAction (const x47263_data::LibraryData& newLibrary) : newData (newLibrary) {}
+    SetLibraryDataAction (EditTarget target, const x47263_data::LibraryData& newLibrary) : edited (target), newData (newLibrary) {}
 
     bool perform() override;
     bool undo() override;
@@ -36,6 +45,7 @@ public:
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
+    EditTarget edited;
     x47263_data::LibraryData newData, previousData;
     bool wasModified = false;
 };
@@ -45,8 +55,8 @@ private:
 class SetProgramDataAction : public juce::UndoableAction
 {
 public:
-    SetProgramDataAction (int slotIndex, const x47263_data::ProgramData& newProgram, int sizeInUnits = 260)
-        : slot (slotIndex), units (sizeInUnits), newData (newProgram)
+    SetProgramDataAction (EditTarget target, int slotIndex, const x47263_data::ProgramData& newProgram, int sizeInUnits = 260)
+        : edited (target), slot (slotIndex), units (sizeInUnits), newData (newProgram)
     {
     }
 
@@ -56,6 +66,7 @@ public:
     juce::UndoableAction* createCoalescedAction (juce::UndoableAction*) override { return nullptr; }
 
 private:
+    EditTarget edited;
     int slot, units;
     x47263_data::ProgramData newData, previousData;
     bool wasModified = false;
@@ -65,19 +76,19 @@ class SetProgramNameAction : public SetProgramDataAction
 {
 public:
     /** nameBytes: the filtered name, at most 16 bytes are stored. */
-    SetProgramNameAction (int slotIndex, const juce::MemoryBlock& nameBytes);
+    SetProgramNameAction (EditTarget target, int slotIndex, const juce::MemoryBlock& nameBytes);
 };
 
 class SetProgramAuthorAction : public SetProgramDataAction
 {
 public:
-    SetProgramAuthorAction (int slotIndex, const juce::String& author);
+    SetProgramAuthorAction (EditTarget target, int slotIndex, const juce::String& author);
 };
 
 /** Puts the initial program into a slot and empties its author; the comment stays. */
 class InitializeProgramDataAction : public SetProgramDataAction
 {
 public:
-    explicit InitializeProgramDataAction (int slotIndex);
+    InitializeProgramDataAction (EditTarget target, int slotIndex);
 };
 } // namespace x47263_action

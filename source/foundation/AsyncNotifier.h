@@ -4,17 +4,15 @@
 #include "foundation/Singleton.h"
 #include <juce_events/juce_events.h>
 
-/** An application-wide notifier: one instance, observers in the order they came, and every
-    change since the last delivery reaching each observer as one call, later, on the message
-    thread. The derived class says what that call is. */
-template <typename Derived, typename Listener>
-class AsyncNotifier : public Singleton<Derived>,
-                      public ListenerHolder<Listener>,
-                      public juce::AsyncUpdater,
-                      public juce::DeletedAtShutdown
+/** Observers in the order they came, and every change since the last delivery reaching each
+    observer as one call, later, on the message thread. The derived class says what that call
+    is. */
+template <typename Listener>
+class Notifier : public ListenerHolder<Listener>,
+                 public juce::AsyncUpdater
 {
 public:
-    ~AsyncNotifier() override { cancelPendingUpdate(); }
+    ~Notifier() override { cancelPendingUpdate(); }
 
     void handleAsyncUpdate() override
     {
@@ -23,4 +21,12 @@ public:
 
 protected:
     virtual void notify (Listener&) = 0;
+};
+
+/** An application-wide notifier: one instance, owned until the shutdown clean-up. */
+template <typename Derived, typename Listener>
+class AsyncNotifier : public Singleton<Derived>,
+                      public Notifier<Listener>,
+                      public juce::DeletedAtShutdown
+{
 };

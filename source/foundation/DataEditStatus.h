@@ -13,7 +13,7 @@ public:
 };
 
 /** Whether the library holds changes that were not saved. */
-class DataEditStatus : public AsyncNotifier<DataEditStatus, DataEditStatusListener>
+class DataEditStatus : public Notifier<DataEditStatusListener>
 {
 public:
     bool isModified() const noexcept { return modified; }

@@ -13,7 +13,7 @@ public:
 };
 
 /** Full path of the library file last opened or saved; empty while untitled. */
-class LastSavedFileStatus : public AsyncNotifier<LastSavedFileStatus, LastSavedFileStatusListener>
+class LastSavedFileStatus : public Notifier<LastSavedFileStatusListener>
 {
 public:
     const juce::String& getLastSavedFile() const noexcept { return lastSavedFile; }

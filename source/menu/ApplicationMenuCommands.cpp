@@ -4,16 +4,13 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesEditComponent.h"
 #include "foundation/ApplicationFolders.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/CTRVClipboard.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
-#include "data/DataChangeBroadcaster.h"
 #include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 #include "file/FactoryPreset.h"
 #include "file/FileReaderWriter.h"
 #include "file/PresetFileManager.h"
@@ -104,9 +101,8 @@ const juce::String& displayName (int id)
 }
 
 const std::vector<int>& selection() { return ui::SelectedProgramStatus::getInstance()->getSelectedPrograms(); }
-application::ApplicationUndoManager* undoManager() { return application::ApplicationUndoManager::getInstance(); }
-x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-void announceDataChange() { data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate(); }
+x47263_data::LibraryDocument& document() { return *x47263_data::LibraryDocument::getInstance(); }
+const x47263_data::LibraryData& library() { return document().getLibrary(); }
 
 /** The search field of the main window's left pane, focused. */
 bool runEditFindPrograms()
@@ -131,18 +127,7 @@ bool runFileNew()
     if (x47263_application::confirmDiscardChanges() != 0)
         return false;
 
-    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
-        library().getProgram (slot).resetBinary();
-
-    announceDataChange();
-    application::DataEditStatus::getInstance()->setModified (false);
-
-    auto* current = x47263_data::CurrentProgramData::getInstance();
-    if (current->getSource() == x47263_data::CurrentProgramData::library)
-        current->triggerAsyncUpdate();
-
-    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
-    undoManager()->clearUndoHistory();
+    document().newLibrary();
     return true;
 }
 
@@ -172,7 +157,7 @@ bool runFileLoadProgram()
     }
 
     // The list shows the slot again even when nothing was loaded.
-    announceDataChange();
+    document().showAgain();
     return true;
 }
 
@@ -296,22 +281,12 @@ bool runFileExit()
     return true;
 }
 
-bool runEditUndo() { return undoManager()->canUndo() && undoManager()->undo(); }
-bool runEditRedo() { return undoManager()->canRedo() && undoManager()->redo(); }
+bool runEditUndo() { return document().undo(); }
+bool runEditRedo() { return document().redo(); }
 
 bool runEditClear()
 {
-    const auto slots = selection();
-
-    if (slots.empty())
-        return false;
-
-    undoManager()->beginNewTransaction (x47263_action::TransactionName::clearProgramData);
-
-    for (auto slot : slots)
-        undoManager()->perform (new x47263_action::InitializeProgramDataAction (slot));
-
-    return true;
+    return document().initialisePrograms (x47263_action::TransactionName::clearProgramData, selection());
 }
 
 bool runEditCut()
@@ -349,24 +324,42 @@ void runWrite (x47263_midi::WriteSelectedProgramProcess& process)
     x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
 }
 
-bool runMidiReceiveLibrary()
+/** Runs a reception into a fresh library; only a complete one is kept in the history and
+    becomes one undo step: the whole library, or the given slots of it. */
+using ReceptionFactory = std::function<std::unique_ptr<x47263_midi::ReceiveSelectedProgramProcess> (x47263_data::LibraryData&)>;
+
+void receive (const std::vector<int>& slots, const ReceptionFactory& makeProcess)
 {
     x47263_data::LibraryData received;
     int result;
     {
         x47263_midi::ScopedTransmissionSuspension busy;
-        x47263_midi::ReceiveLibraryProcess process (received);
-        result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+        auto process = makeProcess (received);
+        result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (*process);
     }
 
-    if (result == 0)
+    if (result != 0)
+        return;
+
+    ui::HistoryKeeper::getInstance()->keep (received, slots, file::SnapshotKind::received);
+
+    if (slots.empty())
     {
-        ui::HistoryKeeper::getInstance()->keep (received, {}, file::SnapshotKind::received);
-        undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveLibrary);
-        undoManager()->perform (new x47263_action::SetLibraryDataAction (received));
-        announceDataChange();
+        document().replaceLibrary (x47263_action::TransactionName::receiveLibrary, received);
+        return;
     }
 
+    x47263_data::LibraryDocument::SlotPrograms programs;
+
+    for (auto slot : slots)
+        programs.emplace_back (slot, received.getProgram (slot));
+
+    document().setPrograms (x47263_action::TransactionName::receiveSelectedPrograms, programs);
+}
+
+bool runMidiReceiveLibrary()
+{
+    receive ({}, [] (auto& received) { return std::make_unique<x47263_midi::ReceiveLibraryProcess> (received); });
     return true;
 }
 
@@ -384,25 +377,12 @@ bool runMidiWriteLibrary()
 bool runMidiReceiveProgram()
 {
     const auto slots = selection();
-    x47263_data::LibraryData received;
-    int result;
-    {
-        x47263_midi::ScopedTransmissionSuspension busy;
-        x47263_midi::ReceiveSelectedProgramProcess process (slots, received);
-        result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
-    }
 
-    if (result == 0)
-    {
-        ui::HistoryKeeper::getInstance()->keep (received, slots, file::SnapshotKind::received);
-        undoManager()->beginNewTransaction (x47263_action::TransactionName::receiveSelectedPrograms);
+    // An empty selection would read as the whole library.
+    if (slots.empty())
+        return true;
 
-        for (auto slot : slots)
-            undoManager()->perform (new x47263_action::SetProgramDataAction (slot, received.getProgram (slot)));
-
-        announceDataChange();
-    }
-
+    receive (slots, [&slots] (auto& received) { return std::make_unique<x47263_midi::ReceiveSelectedProgramProcess> (slots, received); });
     return true;
 }
 
@@ -508,8 +488,8 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
         case editClear:
         case midiReceiveProgram:
         case midiWriteProgram: return count >= 1;
-        case editUndo: return undoManager()->canUndo();
-        case editRedo: return undoManager()->canRedo();
+        case editUndo: return document().canUndo();
+        case editRedo: return document().canRedo();
         default: return true;
     }
 }

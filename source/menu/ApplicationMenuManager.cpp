@@ -1,6 +1,5 @@
 #include "menu/ApplicationMenuManager.h"
 #include "foundation/CTRVResource.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/DebugModeModel.h"
 
 namespace x47263_menu
@@ -13,13 +12,13 @@ ApplicationMenuManager::ApplicationMenuManager()
 
     ui::SelectedProgramStatus::getInstance()->addListener (this);
     ui::ModalDialogState::getInstance()->addListener (this);
-    application::ApplicationUndoManager::getInstance()->addChangeListener (this);
+    x47263_data::LibraryDocument::getInstance()->addObserver (this);
 }
 
 ApplicationMenuManager::~ApplicationMenuManager()
 {
-    if (auto* broadcaster = application::ApplicationUndoManager::getExistingInstance())
-        broadcaster->removeChangeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+        document->removeObserver (this);
     if (auto* broadcaster = ui::ModalDialogState::getExistingInstance())
         broadcaster->removeListener (this);
     if (auto* broadcaster = ui::SelectedProgramStatus::getExistingInstance())
@@ -109,9 +108,5 @@ juce::PopupMenu::Item ApplicationMenuManager::unregisteredCommandItem (int id)
 void ApplicationMenuManager::selectedProgramStatusChanged() { commandManager.commandStatusChanged(); }
 void ApplicationMenuManager::modalDialogStateChanged() { commandManager.commandStatusChanged(); }
 
-void ApplicationMenuManager::changeListenerCallback (juce::ChangeBroadcaster* source)
-{
-    if (source == application::ApplicationUndoManager::getInstance())
-        commandManager.commandStatusChanged();
-}
+void ApplicationMenuManager::dataChanged() { commandManager.commandStatusChanged(); }
 } // namespace x47263_menu

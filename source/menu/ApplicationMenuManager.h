@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LibraryDocument.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "foundation/Singleton.h"
@@ -10,11 +11,11 @@ namespace x47263_menu
 {
 /** Owner of the command manager and the command table, and the model of the menu bar.
     Command states are queried again whenever the selection, the modal dialog state or the
-    undo history changes, so menus, keys and the header buttons agree. */
+    library (and with it the undo history) changes, so menus, keys and the header buttons agree. */
 class ApplicationMenuManager : public Singleton<ApplicationMenuManager>,
                                public ui::SelectedProgramStatusObserver,
                                public ui::ModalDialogStateObserver,
-                               public juce::ChangeListener,
+                               public data::DataChangeObserver,
                                public juce::MenuBarModel,
                                public juce::DeletedAtShutdown
 {
@@ -27,7 +28,7 @@ public:
     void menuItemSelected (int, int) override {}
 
     void selectedProgramStatusChanged() override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void dataChanged() override;
     void modalDialogStateChanged() override;
 
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }

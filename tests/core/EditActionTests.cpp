@@ -1,7 +1,5 @@
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "data/DataCenter.h"
 #include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +8,6 @@ using x47263_data::ProgramData;
 
 namespace
 {
-x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-application::DataEditStatus& status() { return *application::DataEditStatus::getInstance(); }
-application::ApplicationUndoManager& undoManager() { return *application::ApplicationUndoManager::getInstance(); }
-
 ProgramData programWith (const char* name, const char* author, const char* comment)
 {
     ProgramData program;
@@ -28,20 +22,27 @@ class EditActions : public ::testing::Test
 protected:
     void SetUp() override
     {
-        undoManager().clearUndoHistory();
-        undoManager().applyHistoryLimits();
-        library() = x47263_data::LibraryData();
-        status().setModified (false);
+        undo.clearUndoHistory();
+        undo.setMaxNumberOfStoredUnits (x47263_data::LibraryDocument::maxStoredUnits, x47263_data::LibraryDocument::minTransactionsKept);
+        edited = x47263_data::LibraryData();
+        editStatus.setModified (false);
     }
 
-    void TearDown() override { undoManager().clearUndoHistory(); }
+    x47263_data::LibraryData& library() { return edited; }
+    application::DataEditStatus& status() { return editStatus; }
+    juce::UndoManager& undoManager() { return undo; }
+    EditTarget target() { return { edited, editStatus }; }
 
     template <typename Action, typename... Args>
     void performInTransaction (const char* name, Args&&... args)
     {
         undoManager().beginNewTransaction (name);
-        undoManager().perform (new Action (std::forward<Args> (args)...));
+        undoManager().perform (new Action (target(), std::forward<Args> (args)...));
     }
+
+    x47263_data::LibraryData edited;
+    application::DataEditStatus editStatus;
+    juce::UndoManager undo;
 };
 } // namespace
 
@@ -59,19 +60,19 @@ TEST_F (EditActions, EachActionChangesOnlyItsSlotAndUndoRestoresIt)
     };
 
     const Case cases[] = {
-        { "set program", [] { return new SetProgramDataAction (4, programWith ("Other", "X", "Y")); }, 260,
+        { "set program", [this] { return new SetProgramDataAction (target(), 4, programWith ("Other", "X", "Y")); }, 260,
           [] (const ProgramData& p) { EXPECT_EQ (p, programWith ("Other", "X", "Y")); } },
-        { "set name", [&] { return new SetProgramNameAction (4, newName); }, 152,
+        { "set name", [&] { return new SetProgramNameAction (target(), 4, newName); }, 152,
           [] (const ProgramData& p) {
               EXPECT_EQ (p.getName(), "NewName");
               EXPECT_EQ (p.getInformation().Programmer, "Author");
           } },
-        { "set author", [] { return new SetProgramAuthorAction (4, juce::String::fromUTF8 ("Zo\xc3\xab")); }, 152,
+        { "set author", [this] { return new SetProgramAuthorAction (target(), 4, juce::String::fromUTF8 ("Zo\xc3\xab")); }, 152,
           [] (const ProgramData& p) {
               EXPECT_EQ (p.getInformation().Programmer, juce::String::fromUTF8 ("Zo\xc3\xab"));
               EXPECT_EQ (p.getName(), "Orig");
           } },
-        { "initialise keeps the comment", [] { return new InitializeProgramDataAction (4); }, 132,
+        { "initialise keeps the comment", [this] { return new InitializeProgramDataAction (target(), 4); }, 132,
           [] (const ProgramData& p) {
               EXPECT_EQ (p.getBinary(), x47263_data::getInitialProgram());
               EXPECT_EQ (p.getInformation().Programmer, "");
@@ -108,7 +109,7 @@ TEST_F (EditActions, SetLibraryReplacesAllSlotsAsOneUnit)
     for (int slot = 0; slot < 14; ++slot)
         received.getProgram (slot) = programWith ("Recv", "R", "");
 
-    SetLibraryDataAction probe (received);
+    SetLibraryDataAction probe (target(), received);
     EXPECT_EQ (probe.getSizeInUnits(), 3872);
 
     performInTransaction<SetLibraryDataAction> (TransactionName::receiveLibrary, received);
@@ -127,7 +128,7 @@ TEST_F (EditActions, ClearOfThreeSlotsIsOneTransaction)
     undoManager().beginNewTransaction (TransactionName::clearProgramData);
 
     for (int slot : { 1, 5, 9 })
-        undoManager().perform (new InitializeProgramDataAction (slot));
+        undoManager().perform (new InitializeProgramDataAction (target(), slot));
 
     EXPECT_EQ (library().getProgram (5).getName(), "init");
 
@@ -172,7 +173,7 @@ TEST_F (EditActions, HistoryKeepsAboutFiveHundredLibraryReceptionsAndAtLeastTwen
 
 TEST_F (EditActions, AtLeastTwentyTransactionsSurviveTheUnitLimit)
 {
-    undoManager().setMaxNumberOfStoredUnits (1000, application::ApplicationUndoManager::minTransactionsKept);
+    undoManager().setMaxNumberOfStoredUnits (1000, x47263_data::LibraryDocument::minTransactionsKept);
     const x47263_data::LibraryData received;
 
     for (int i = 0; i < 30; ++i)

@@ -1,4 +1,3 @@
-#include "foundation/ApplicationUndoManager.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "data/LibraryData.h"
@@ -160,9 +159,8 @@ class CurrentProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto* centre = x47263_data::DataCenter::getInstance();
-        centre->getLibrary() = LibraryData();
-        centre->getPresetLibrary().clear();
+        x47263_data::LibraryDocument::getInstance()->newLibrary();
+        x47263_data::DataCenter::getInstance()->getPresetLibrary().clear();
         current.addListener (&observer);
         current.setHandOver (&handOver);
         testing_support::pumpMessages();
@@ -183,7 +181,10 @@ TEST_F (CurrentProgram, StartsOnTheSingleSelectedSlot)
 
 TEST_F (CurrentProgram, HandsOverACopyAndNotifiesLater)
 {
-    x47263_data::DataCenter::getInstance()->getLibrary().getProgram (3) = named ("Three", "Me");
+    auto* document = x47263_data::LibraryDocument::getInstance();
+    document->setPrograms ("Test", { { 3, named ("Three", "Me") } });
+    testing_support::pumpMessages();
+    observer.count = 0;
 
     current.setCurrentProgram (1, -1, 3);
     EXPECT_EQ (observer.count, 0);
@@ -191,11 +192,11 @@ TEST_F (CurrentProgram, HandsOverACopyAndNotifiesLater)
     EXPECT_EQ (handOver.received[0].getName(), "Three");
     EXPECT_EQ (handOver.received[0].getInformation().Programmer, "Me");
 
-    x47263_data::DataCenter::getInstance()->getLibrary().getProgram (3) = named ("Changed");
-    EXPECT_EQ (handOver.received[0].getName(), "Three") << "a copy, not a reference";
-
     testing_support::pumpMessages();
     EXPECT_EQ (observer.count, 1);
+
+    document->setPrograms ("Test", { { 3, named ("Changed") } });
+    EXPECT_EQ (handOver.received[0].getName(), "Three") << "a copy, not a reference";
 }
 
 TEST_F (CurrentProgram, IndexesThatNameNoProgramGiveTheDefault)
@@ -231,15 +232,9 @@ TEST_F (CurrentProgram, IndexesThatNameNoProgramGiveTheDefault)
     }
 }
 
-TEST_F (CurrentProgram, UndoableChangesNotifyOnlyForALibraryProgram)
+TEST_F (CurrentProgram, LibraryChangesNotifyOnlyForALibraryProgram)
 {
-    struct NoOp : juce::UndoableAction
-    {
-        bool perform() override { return true; }
-        bool undo() override { return true; }
-    };
-
-    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto* document = x47263_data::LibraryDocument::getInstance();
 
     for (int source : { 1, 2, 0 })
     {
@@ -247,11 +242,10 @@ TEST_F (CurrentProgram, UndoableChangesNotifyOnlyForALibraryProgram)
         testing_support::pumpMessages();
         observer.count = 0;
 
-        undo->beginNewTransaction ("Test");
-        undo->perform (new NoOp());
+        document->setProgramAuthor (0, "Author " + juce::String (source));
         testing_support::pumpMessages();
         EXPECT_EQ (observer.count, source == 1 ? 1 : 0) << "source " << source;
     }
 
-    undo->clearUndoHistory();
+    document->newLibrary();
 }

@@ -1,10 +1,9 @@
 #include "application/PreferencesDataChangeBroadcaster.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/DataEditStatus.h"
 #include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
-#include "data/DataChangeBroadcaster.h"
+#include "data/LibraryDocument.h"
 #include "data/PresetDataChangeBroadcaster.h"
 #include "support/TestSupport.h"
 
@@ -40,11 +39,6 @@ struct CountingObserver : data::DataChangeObserver,
     int count = 0;
 };
 
-struct NoOpAction : juce::UndoableAction
-{
-    bool perform() override { return true; }
-    bool undo() override { return true; }
-};
 } // namespace
 
 TEST (Notifications, DeliveryIsLaterAndCoalesced)
@@ -75,23 +69,20 @@ TEST (Notifications, DeliveryIsLaterAndCoalesced)
 
 TEST (Notifications, TwoEditsBeforeTheLoopRunsGiveOneDataChangedCall)
 {
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    data::DataChangeBroadcaster broadcaster;
+    x47263_data::LibraryDocument document;
     CountingObserver observer;
-    broadcaster.addListener (&observer);
+    document.addObserver (&observer);
 
-    undo->beginNewTransaction ("First");
-    undo->perform (new NoOpAction());
-    undo->beginNewTransaction ("Second");
-    undo->perform (new NoOpAction());
+    document.setProgramAuthor (0, "First");
+    document.setProgramAuthor (1, "Second");
     pumpMessages();
     EXPECT_EQ (observer.count, 1);
 
-    undo->undo();
+    document.undo();
     pumpMessages();
     EXPECT_EQ (observer.count, 2);
 
-    undo->clearUndoHistory();
+    document.newLibrary();
     pumpMessages();
     EXPECT_EQ (observer.count, 3);
 }

@@ -1,7 +1,7 @@
-#include "foundation/ApplicationUndoManager.h"
 #include "data/CTRVClipboard.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
+#include "support/LibraryFixture.h"
 #include "support/ChildProcessSupport.h"
 #include "support/TestSupport.h"
 
@@ -85,15 +85,14 @@ struct ClipboardTest : ::testing::Test
         ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "these tests need an X display (run under xvfb-run)";
         ASSERT_TRUE (clipboard()->isAvailable());
 
-        library() = x47263_data::LibraryData();
-        undo()->clearUndoHistory();
+        testing_support::document().newLibrary();
     }
 
     void TearDown() override { testing_support::pumpMessages(); }
 
     static CTRVClipboard* clipboard() { return CTRVClipboard::getInstance(); }
-    static x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-    static application::ApplicationUndoManager* undo() { return application::ApplicationUndoManager::getInstance(); }
+    static const x47263_data::LibraryData& library() { return testing_support::library(); }
+    static testing_support::HistoryProbe undo() { return testing_support::history(); }
 
     /** Lets xclip take the clipboard with these bytes and waits until it holds it. */
     std::unique_ptr<XclipOwner> giveClipboardToXclip (const juce::MemoryBlock& bytes, const std::string& type,
@@ -139,7 +138,7 @@ TEST_F (ClipboardTest, CopiedBytesReadBackInProcess)
 
 TEST_F (ClipboardTest, OtherProgramsReadTheExactContainerBytes)
 {
-    library().getProgram (3) = makeProgram (juce::String::fromUTF8 ("Åsa"), "line one\nline two", 11);
+    testing_support::placeProgram (3, makeProgram (juce::String::fromUTF8 ("Åsa"), "line one\nline two", 11));
     ASSERT_TRUE (x47263_data::copyProgramToClipboard (3));
 
     // The message thread is blocked in this read: the answer has to come from the clipboard's own thread.
@@ -155,7 +154,7 @@ TEST_F (ClipboardTest, OtherProgramsReadTheExactContainerBytes)
 
 TEST_F (ClipboardTest, TextFromAnotherProgramIsNeverAProgram)
 {
-    library().getProgram (2) = makeProgram ("Ada", "", 5);
+    testing_support::placeProgram (2, makeProgram ("Ada", "", 5));
     const auto before = slots();
 
     const juce::MemoryBlock text ("hi\n", 3);
@@ -248,11 +247,10 @@ TEST_F (ClipboardTest, AnotherRunningLibrarianReadsWhatWasCopied)
 TEST_F (ClipboardTest, CopyNewPasteCarriesAuthorAndComment)
 {
     const auto program = makeProgram ("Ada", "keep this\nand this", 77);
-    library().getProgram (0) = program;
+    testing_support::placeProgram (0, program);
     ASSERT_TRUE (x47263_data::copyProgramToClipboard (0));
 
-    library() = x47263_data::LibraryData();
-    undo()->clearUndoHistory();
+    testing_support::document().newLibrary();
     ASSERT_NE (library().getProgram (0), program);
 
     ASSERT_TRUE (x47263_data::pasteProgramFromClipboard (9));
@@ -263,7 +261,7 @@ TEST_F (ClipboardTest, CopyNewPasteCarriesAuthorAndComment)
 TEST_F (ClipboardTest, CutThenUndoRestoresTheSlotAndKeepsTheClipboard)
 {
     const auto program = makeProgram ("Ada", "cut me", 21);
-    library().getProgram (4) = program;
+    testing_support::placeProgram (4, program);
     const auto before = slots();
 
     ASSERT_TRUE (x47263_data::cutProgramToClipboard (4));
@@ -285,7 +283,7 @@ TEST_F (ClipboardTest, CutThenUndoRestoresTheSlotAndKeepsTheClipboard)
 TEST_F (ClipboardTest, PasteReplacesOnlyTheGivenSlot)
 {
     for (int slot = 0; slot < 14; ++slot)
-        library().getProgram (slot) = makeProgram ("owner " + juce::String (slot), {}, static_cast<juce::uint8> (slot));
+        testing_support::placeProgram (slot, makeProgram ("owner " + juce::String (slot), {}, static_cast<juce::uint8> (slot)));
 
     const auto program = makeProgram ("Ada", "the one", 200);
     ASSERT_TRUE (clipboard()->setClipboardData (program.serialize().getBlock()));

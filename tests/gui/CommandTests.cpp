@@ -1,12 +1,11 @@
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
 #include "foundation/DebugModeModel.h"
 #include "data/DataCenter.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
 #include "menu/ApplicationMenuManager.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/DebugWindow.h"
@@ -25,14 +24,12 @@ struct CommandTest : ::testing::Test
     void SetUp() override
     {
         ui::FontLibrary::getInstance()->registerNamedFonts();
-        library() = x47263_data::LibraryData();
-        undo()->clearUndoHistory();
-        application::DataEditStatus::getInstance()->setModified (false);
+        testing_support::document().newLibrary();
         testing_support::pumpMessages();
     }
 
-    static x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-    static application::ApplicationUndoManager* undo() { return application::ApplicationUndoManager::getInstance(); }
+    static const x47263_data::LibraryData& library() { return testing_support::library(); }
+    static testing_support::HistoryProbe undo() { return testing_support::history(); }
     static ApplicationMenuManager* menus() { return ApplicationMenuManager::getInstance(); }
 
     static void select (std::vector<int> slots)
@@ -98,7 +95,7 @@ TEST_F (CommandTest, EnabledStatesBySelectionAndModalDialog)
     const bool nested = modal->beginModalDialog();
     for (int id = fileNew; id <= lastCommand; ++id)
         EXPECT_FALSE (enabled (id)) << "command " << id << " while a dialog is open";
-    library().getProgram (3).getBinary()[16] = 'Q';
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& l) { l.getProgram (3).getBinary()[16] = 'Q'; });
     EXPECT_TRUE (menus()->getCommandTarget()->perform (juce::ApplicationCommandTarget::InvocationInfo (editClear)))
         << "a command during a dialog reports handled...";
     EXPECT_EQ (library().getProgram (3).getBinary()[16], 'Q') << "...and does nothing";
@@ -111,7 +108,7 @@ TEST_F (CommandTest, UndoAndRedoFollowTheHistory)
     EXPECT_FALSE (enabled (editUndo));
     EXPECT_FALSE (ApplicationMenuCommands::performCommand (editUndo)) << "undo with an empty history does nothing";
 
-    library().getProgram (1).getInformation().Programmer = "Kim";
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& l) { l.getProgram (1).getInformation().Programmer = "Kim"; });
     EXPECT_TRUE (ApplicationMenuCommands::performCommand (editClear));
     EXPECT_TRUE (enabled (editUndo));
     EXPECT_FALSE (enabled (editRedo));
@@ -124,8 +121,10 @@ TEST_F (CommandTest, UndoAndRedoFollowTheHistory)
 
 TEST_F (CommandTest, ClearOfThreeSlotsIsOneUndoStep)
 {
-    for (int slot : { 2, 5, 9 })
-        library().getProgram (slot).getBinary()[16] = 'Z';
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& l) {
+        for (int slot : { 2, 5, 9 })
+            l.getProgram (slot).getBinary()[16] = 'Z';
+    });
 
     select ({ 2, 5, 9 });
     EXPECT_TRUE (ApplicationMenuCommands::performCommand (editClear));
@@ -220,8 +219,10 @@ TEST_F (CommandTest, SavePresetAsksForTheFileThenTheInformation)
         return chosen;
     });
 
-    library().getProgram (4).getBinary()[16] = 'X';
-    library().getProgram (4).getInformation().Programmer = "not copied";
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& l) {
+        l.getProgram (4).getBinary()[16] = 'X';
+        l.getProgram (4).getInformation().Programmer = "not copied";
+    });
 
     // Save dialog cancelled: no editor appears.
     {

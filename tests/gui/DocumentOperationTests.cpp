@@ -3,9 +3,6 @@
 #include "application/CommandLineProcessor.h"
 #include "application/DocumentOperations.h"
 #include "application/ZundraLibrarianApplication.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
@@ -16,6 +13,7 @@
 #include "file/SysExFile.h"
 #include "menu/ApplicationMenuCommands.h"
 #include "menu/CommandIDs.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -139,10 +137,10 @@ LibraryData makeLibrary (const juce::String& prefix)
     return library;
 }
 
-LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-application::ApplicationUndoManager& undoManager() { return *application::ApplicationUndoManager::getInstance(); }
-application::DataEditStatus& editStatus() { return *application::DataEditStatus::getInstance(); }
-application::LastSavedFileStatus& lastSaved() { return *application::LastSavedFileStatus::getInstance(); }
+const LibraryData& library() { return testing_support::library(); }
+testing_support::HistoryProbe undoManager() { return testing_support::history(); }
+application::DataEditStatus& editStatus() { return LibraryDocumentTestAccess::editStatus (testing_support::document()); }
+application::LastSavedFileStatus& lastSaved() { return LibraryDocumentTestAccess::savedFile (testing_support::document()); }
 ui::SelectedProgramStatus& selection() { return *ui::SelectedProgramStatus::getInstance(); }
 
 void writeLibraryFile (const LibraryData& content, const juce::File& file)
@@ -187,10 +185,7 @@ struct DocumentOperationTest : ::testing::Test
     void SetUp() override
     {
         ui::FontLibrary::getInstance()->registerNamedFonts();
-        library() = LibraryData();
-        undoManager().clearUndoHistory();
-        editStatus().setModified (false);
-        lastSaved().setLastSavedFile ({});
+        testing_support::document().newLibrary();
         selection().setSelectedPrograms ({ 0 });
         x47263_data::DataCenter::getInstance()->getPresetLibrary().clear();
         testing_support::pumpMessages();
@@ -205,8 +200,7 @@ struct DocumentOperationTest : ::testing::Test
     /** An edit through the undo manager, as the program list makes it. */
     static void renameSlot (int slot, const juce::String& name)
     {
-        undoManager().beginNewTransaction (x47263_action::TransactionName::pasteProgramName);
-        undoManager().perform (new x47263_action::SetProgramNameAction (slot, juce::MemoryBlock (name.toRawUTF8(), name.getNumBytesAsUTF8())));
+        testing_support::document().renameProgram (slot, name);
     }
 
     testing_support::TemporaryFolder folder;
@@ -238,7 +232,7 @@ TEST_F (DocumentOperationTest, BrokenLibraryFileReportsItsCodeAndChangesNothing)
 
     // A library with unsaved edits, one undoable step and a remembered file.
     const auto before = makeLibrary ("Kept");
-    library() = before;
+    testing_support::document().startOver (before);
     renameSlot (2, "Edited");
     const auto edited = library();
     const auto undoBefore = undoManager().getUndoDescriptions();
@@ -278,7 +272,7 @@ TEST_F (DocumentOperationTest, BrokenLibraryFileReportsItsCodeAndChangesNothing)
 TEST_F (DocumentOperationTest, HostileLibraryFilesGiveTheirCodeAndChangeNothing)
 {
     const auto before = makeLibrary ("Kept");
-    library() = before;
+    testing_support::document().startOver (before);
     renameSlot (2, "Edited");
     const auto edited = library();
     const auto undoBefore = undoManager().getUndoDescriptions();
@@ -339,7 +333,7 @@ TEST_F (DocumentOperationTest, TheRememberedFileIsTheExactPath)
 TEST_F (DocumentOperationTest, OpeningIsOneUndoableStepAndResetsTheEditStatus)
 {
     const auto previous = makeLibrary ("Old");
-    library() = previous;
+    testing_support::document().startOver (previous);
     const auto file = folder / "Bank.zdrlib";
     const auto opened = makeLibrary ("Bank");
     writeLibraryFile (opened, file);
@@ -455,7 +449,7 @@ TEST_F (DocumentOperationTest, DiscardCheckAnswers)
         writeLibraryFile (makeLibrary ("Disk"), rememberedFile);
         const auto rememberedBytes = rememberedFile.loadFileAsString();
 
-        library() = makeLibrary ("Memory");
+        testing_support::document().startOver (makeLibrary ("Memory"));
         editStatus().setModified (c.modified);
         const auto rememberedPath = c.remembered == aFile ? rememberedFile.getFullPathName()
                                     : c.remembered == aDirectory ? directory.getFullPathName() : juce::String();
@@ -541,7 +535,7 @@ TEST_F (DocumentOperationTest, SavingForcesTheLibraryExtension)
     {
         SCOPED_TRACE (c.chosen);
         lastSaved().setLastSavedFile ({});
-        library() = makeLibrary (c.chosen);
+        testing_support::document().startOver (makeLibrary (c.chosen));
         editStatus().setModified (true);
         picker.answer = folder / c.chosen;
         counter.lastSavedPaths.clear();
@@ -593,7 +587,7 @@ TEST_F (DocumentOperationTest, AddingTheExtensionNeverReplacesAFileUnasked)
         SCOPED_TRACE (c.name);
         writeLibraryFile (makeLibrary ("Disk"), existing);
         const auto oldText = existing.loadFileAsString();
-        library() = makeLibrary ("Memory");
+        testing_support::document().startOver (makeLibrary ("Memory"));
         editStatus().setModified (true);
         lastSaved().setLastSavedFile ({});
         picker.answer = folder / c.chosen;
@@ -650,7 +644,7 @@ TEST_F (DocumentOperationTest, FailedSaveKeepsTheOldFileAndTheStatus)
         juce::MemoryBlock oldBytes;
         ASSERT_TRUE (existing.loadFileAsData (oldBytes));
 
-        library() = makeLibrary ("Memory");
+        testing_support::document().startOver (makeLibrary ("Memory"));
         editStatus().setModified (true);
         lastSaved().setLastSavedFile (c.target.getFullPathName());
 
@@ -714,8 +708,7 @@ TEST_F (DocumentOperationTest, ProgramFilesGoIntoTheOneSelectedSlot)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        library() = makeLibrary ("Slot");
-        undoManager().clearUndoHistory();
+        testing_support::document().startOver (makeLibrary ("Slot"));
         editStatus().setModified (false);
         selection().setSelectedPrograms (c.selected);
         const auto before = library();
@@ -756,7 +749,7 @@ TEST_F (DocumentOperationTest, SavingAProgramOutsideTheLibraryWritesTheSpare)
 {
     // Slot 14 is the library's spare; reaching it prints the diagnostic line.
     testing::internal::CaptureStdout();
-    library().getProgram (14) = makeProgram ("Spare");
+    testing_support::document().setPrograms ("Test", { { 14, makeProgram ("Spare") } });
     testing::internal::GetCapturedStdout();
 
     Counter counter;
@@ -903,9 +896,8 @@ TEST_F (DocumentOperationTest, CommandLineOpensTheFirstDocument)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        library() = LibraryData();
+        testing_support::document().newLibrary();
         presets.clear();
-        undoManager().clearUndoHistory();
         editStatus().setModified (false);
         selection().setSelectedPrograms (c.selection);
 
@@ -1012,7 +1004,7 @@ const juce::MemoryBlock foreignSysEx ("\xF0\x41\x10\x42\x12\x40\x00\x7F\x00\x41\
 TEST_F (DocumentOperationTest, SysExImportIsOneUndoableStep)
 {
     const auto previous = makeLibrary ("Old");
-    library() = previous;
+    testing_support::document().startOver (previous);
     lastSaved().setLastSavedFile ("/music/Previous.zdrlib");
 
     const auto sounds = makeLibrary ("Syx");
@@ -1048,7 +1040,7 @@ TEST_F (DocumentOperationTest, SysExImportIsOneUndoableStep)
 TEST_F (DocumentOperationTest, SysExImportReportsFailuresAndSkippedMessages)
 {
     const auto before = makeLibrary ("Kept");
-    library() = before;
+    testing_support::document().startOver (before);
     const auto sounds = makeLibrary ("Syx");
     const auto dumps = x47263_file::makeSysExProgramDumps (sounds, { 2, 3 });
 
@@ -1138,7 +1130,7 @@ TEST_F (DocumentOperationTest, SysExFilesFromTheDesktopAndTheMenu)
 
 TEST_F (DocumentOperationTest, SysExExportWritesTheLibraryOrTheChosenSelection)
 {
-    library() = makeLibrary ("Out");
+    testing_support::document().startOver (makeLibrary ("Out"));
     const std::vector<int> all { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 };
 
     const struct

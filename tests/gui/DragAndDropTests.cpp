@@ -1,10 +1,8 @@
 #include "foundation/CTRVResource.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "data/DataCenter.h"
 #include "data/EditActions.h"
 #include "file/ProgramFiles.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/dragdrop/PresetDataDragItem.h"
@@ -54,11 +52,9 @@ struct DragAndDropTest : ::testing::Test
         ui::FontLibrary::getInstance()->registerNamedFonts();
 
         for (int slot = 0; slot < numSlots; ++slot)
-            library().getProgram (slot) = named (slotName (slot));
+            testing_support::placeProgram (slot, named (slotName (slot)));
 
         x47263_data::DataCenter::getInstance()->getPresetLibrary().clear();
-        undo()->clearUndoHistory();
-        application::DataEditStatus::getInstance()->setModified (false);
         ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 0 });
         testing_support::pumpMessages();
 
@@ -74,9 +70,9 @@ struct DragAndDropTest : ::testing::Test
         x47263_data::DataCenter::getInstance()->getPresetLibrary().clear();
     }
 
-    static x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-    static application::ApplicationUndoManager* undo() { return application::ApplicationUndoManager::getInstance(); }
-    static bool modified() { return application::DataEditStatus::getInstance()->isModified(); }
+    static const x47263_data::LibraryData& library() { return testing_support::library(); }
+    static testing_support::HistoryProbe undo() { return testing_support::history(); }
+    static bool modified() { return testing_support::document().isModified(); }
     static std::vector<int> selection() { return ui::SelectedProgramStatus::getInstance()->getSelectedPrograms(); }
 
     ProgramListComponent& list() { return pane->getProgramList(); }
@@ -616,7 +612,6 @@ struct FileDropTest : DragAndDropTest
     void SetUp() override
     {
         DragAndDropTest::SetUp();
-        application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
 
         x47263_data::LibraryData fileLibrary;
         for (int slot = 0; slot < numSlots; ++slot)
@@ -656,13 +651,13 @@ TEST_F (FileDropTest, LibraryFileReplacesTheLibrary)
     EXPECT_EQ (names()[0], "L0");
     EXPECT_EQ (names()[13], "L13");
     EXPECT_EQ (undo()->getUndoDescription(), x47263_action::TransactionName::receiveLibrary);
-    EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), libraryFile.getFullPathName());
+    EXPECT_EQ (testing_support::document().getFilePath(), libraryFile.getFullPathName());
     EXPECT_FALSE (modified()) << "an opened file is unmodified";
 }
 
 TEST_F (FileDropTest, LibraryFileAsksBeforeDroppingUnsavedChanges)
 {
-    application::DataEditStatus::getInstance()->setModified (true);
+    LibraryDocumentTestAccess::editStatus (testing_support::document()).setModified (true);
 
     {
         WhenDialogShows cancel ([] (juce::DialogWindow& w) { testing_support::findChild<juce::TextButton> (w, "cancel")->triggerClick(); });

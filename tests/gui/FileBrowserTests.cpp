@@ -1,13 +1,11 @@
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
 #include "foundation/ModalDialogState.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
 #include "file/ProgramFiles.h"
 #include "file/ZipLibraryFile.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
@@ -100,9 +98,7 @@ struct FileBrowserTest : ::testing::Test
     void SetUp() override
     {
         ui::FontLibrary::getInstance()->registerNamedFonts();
-        x47263_data::DataCenter::getInstance()->getLibrary() = {};
-        application::ApplicationUndoManager::getInstance()->clearUndoHistory();
-        application::DataEditStatus::getInstance()->setModified (false);
+        testing_support::document().newLibrary();
         ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({});
     }
 
@@ -321,11 +317,11 @@ TEST_F (FileBrowserTest, SelectingAFileInAFolderNotReadYetWaitsWithoutBlockingAn
 
 TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFileUnasked)
 {
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-    library.getProgram (0) = named ("Lead");
-    library.getProgram (1) = named ("Pad v1.5");
-    library.getProgram (2) = named ("../../evil/x");
-    library.getProgram (8) = named ("Bass");
+    auto& library = testing_support::library();
+    testing_support::placeProgram (0, named ("Lead"));
+    testing_support::placeProgram (1, named ("Pad v1.5"));
+    testing_support::placeProgram (2, named ("../../evil/x"));
+    testing_support::placeProgram (8, named ("Bass"));
     (home / "Folder").createDirectory();
     showTree();
 
@@ -372,7 +368,7 @@ TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFil
     EXPECT_FALSE (home.folder.getParentDirectory().getChildFile ("evil").exists());
 
     // A clash: Keep Both takes the next free name, twice over.
-    library.getProgram (0) = named ("Lead");
+    testing_support::placeProgram (0, named ("Lead"));
     tree->saveProgramsInto (home / "Folder", { 0 });
     tree->saveProgramsInto (home / "Folder", { 0 });
     EXPECT_EQ (questions, 2);
@@ -380,11 +376,11 @@ TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFil
     EXPECT_TRUE ((home / "Folder" / "A1_Lead 3.zdrprog").existsAsFile());
 
     // Replace writes over it; Cancel leaves it alone and stops the drop.
-    library.getProgram (0) = named ("Lead");
-    library.getProgram (8) = named ("Changed");
+    testing_support::placeProgram (0, named ("Lead"));
+    testing_support::placeProgram (8, named ("Changed"));
     answer = ReplaceAnswer::replace;
     const auto before = bytesOf (home / "Folder" / "A1_Lead.zdrprog");
-    library.getProgram (0).getBinary()[40] ^= 1;
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& l) { l.getProgram (0).getBinary()[40] ^= 1; });
     EXPECT_EQ (tree->saveProgramsInto (home / "Folder", { 0 }).size(), 1u);
     EXPECT_NE (bytesOf (home / "Folder" / "A1_Lead.zdrprog"), before);
 
@@ -397,9 +393,8 @@ TEST_F (FileBrowserTest, DroppedProgramsAreSavedWithSafeNamesAndNeverReplaceAFil
 
 TEST_F (FileBrowserTest, AFailedSaveIsReportedAndEndsTheDrop)
 {
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-    library.getProgram (0) = named ("One");
-    library.getProgram (1) = named ("Two");
+    testing_support::placeProgram (0, named ("One"));
+    testing_support::placeProgram (1, named ("Two"));
     showTree();
 
     int dialogs = 0;
@@ -419,8 +414,8 @@ TEST_F (FileBrowserTest, ReturnOnAProgramFileLoadsItIntoTheFirstSelectedSlotAsOn
     writeProgram (home / "lead.zdrprog", "Loaded Lead");
     writeLibrary (home / "bank.zdrlib", { "Opened" });
     showTree();
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    auto undo = testing_support::history();
+    auto& library = testing_support::library();
 
     item ("lead.zdrprog").setSelected (true, true);
     EXPECT_TRUE (tree->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -439,7 +434,7 @@ TEST_F (FileBrowserTest, ReturnOnAProgramFileLoadsItIntoTheFirstSelectedSlotAsOn
     item ("bank.zdrlib").setSelected (true, true);
     EXPECT_TRUE (tree->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (library.getProgram (0).getName(), "Opened");
-    EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), (home / "bank.zdrlib").getFullPathName());
+    EXPECT_EQ (testing_support::document().getFilePath(), (home / "bank.zdrlib").getFullPathName());
 }
 
 TEST_F (FileBrowserTest, TheLeftPaneShowsTheHomeFolder)
@@ -464,11 +459,11 @@ TEST_F (FileBrowserTest, EveryRowDraggedOntoTheProgramListDoesWhatItsKindSays)
     (home / "Folder").createDirectory();
     showTree();
 
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto& library = testing_support::library();
+    auto undo = testing_support::history();
 
     for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
-        library.getProgram (slot) = named ("Slot " + juce::String (slot));
+        testing_support::placeProgram (slot, named ("Slot " + juce::String (slot)));
 
     RightPaneComponent pane;
     pane.setBounds (0, 0, 900, 555);
@@ -507,12 +502,18 @@ TEST_F (FileBrowserTest, EveryRowDraggedOntoTheProgramListDoesWhatItsKindSays)
     EXPECT_FALSE (dropOnto (item ("Folder").getDragSourceDescription(), 6));
     EXPECT_EQ (library.getProgram (6).getName(), "Slot 6");
 
-    // The library file replaces the whole library (nothing unsaved here, so no question).
-    application::DataEditStatus::getInstance()->setModified (false);
-    ASSERT_TRUE (dropOnto (bank.getDragSourceDescription(), 0));
+    // The library file replaces the whole library, once the user agreed to drop the loaded program.
+    {
+        WhenDialogShows discard ([] (juce::DialogWindow& w) {
+            EXPECT_EQ (w.getName(), localised ("FileDiscardCheckTitle"));
+            testing_support::findChild<juce::TextButton> (w, "no")->triggerClick();
+        });
+        ASSERT_TRUE (dropOnto (bank.getDragSourceDescription(), 0));
+        EXPECT_TRUE (discard.hasRun()) << "the program loaded into B6 was not saved";
+    }
     EXPECT_EQ (library.getProgram (0).getName(), "Bank 1");
     EXPECT_EQ (library.getProgram (2).getName(), "Bank 3");
-    EXPECT_EQ (application::LastSavedFileStatus::getInstance()->getLastSavedFile(), bank.getFile().getFullPathName());
+    EXPECT_EQ (testing_support::document().getFilePath(), bank.getFile().getFullPathName());
 }
 
 TEST_F (FileBrowserTest, RowsShowSizeAndDateColumnsOnlyWhereTheWidthAllows)
@@ -550,7 +551,7 @@ TEST_F (FileBrowserTest, ADropGoesToTheFolderUnderThePointerWhetherOpenOrNot)
     writeProgram (home / "Open" / "inside.zdrprog", "Inside");
     writeLibrary (home / "Open" / "bank.zdrlib", { "One" });
     (home / "Closed").createDirectory();
-    x47263_data::DataCenter::getInstance()->getLibrary().getProgram (3) = named ("Dropped");
+    testing_support::placeProgram (3, named ("Dropped"));
     showTree();
     item ("Open/bank.zdrlib").setOpen (true);
     testing_support::pumpMessages(); // the tree lays its rows out on the message loop

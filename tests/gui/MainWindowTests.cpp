@@ -1,6 +1,5 @@
 #include "foundation/CTRVResource.h"
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
+#include "support/LibraryFixture.h"
 #include "support/TestSupport.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/window/MainWindowManager.h"
@@ -45,15 +44,15 @@ TEST (MainWindow, TitleFollowsTheStatusObjects)
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getWidth(), 940);
 
-    application::LastSavedFileStatus::getInstance()->setLastSavedFile ("/tmp/Live Set.zdrlib");
-    application::DataEditStatus::getInstance()->setModified (true);
+    LibraryDocumentTestAccess::savedFile (testing_support::document()).setLastSavedFile ("/tmp/Live Set.zdrlib");
+    LibraryDocumentTestAccess::editStatus (testing_support::document()).setModified (true);
     testing_support::pumpMessages (50);
     EXPECT_EQ (window->getName(), MainAppWindow::makeTitle ("/tmp/Live Set.zdrlib", true));
 
-    application::DataEditStatus::getInstance()->setModified (false);
+    LibraryDocumentTestAccess::editStatus (testing_support::document()).setModified (false);
     testing_support::pumpMessages (50);
     EXPECT_EQ (window->getName(), MainAppWindow::makeTitle ("/tmp/Live Set.zdrlib", false));
 
     manager->deleteWindow();
-    application::LastSavedFileStatus::getInstance()->setLastSavedFile ({});
+    LibraryDocumentTestAccess::savedFile (testing_support::document()).setLastSavedFile ({});
 }

@@ -1,8 +1,7 @@
-#include "foundation/ApplicationUndoManager.h"
-#include "foundation/DataEditStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
 #include "support/GuiTestSupport.h"
+#include "support/LibraryFixture.h"
 #include "support/TestSupport.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/window/RightPaneComponent.h"
@@ -18,20 +17,19 @@ struct ProgramListTest : ::testing::Test
     void SetUp() override
     {
         ui::FontLibrary::getInstance()->registerNamedFonts();
-        library() = x47263_data::LibraryData();
-        undo()->clearUndoHistory();
-        application::DataEditStatus::getInstance()->setModified (false);
+        document().newLibrary();
         ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 0 });
         testing_support::pumpMessages();
     }
 
-    static x47263_data::LibraryData& library() { return x47263_data::DataCenter::getInstance()->getLibrary(); }
-    static application::ApplicationUndoManager* undo() { return application::ApplicationUndoManager::getInstance(); }
-    static bool modified() { return application::DataEditStatus::getInstance()->isModified(); }
+    static x47263_data::LibraryDocument& document() { return testing_support::document(); }
+    static const x47263_data::LibraryData& library() { return document().getLibrary(); }
+    static testing_support::HistoryProbe undo() { return testing_support::history(); }
+    static bool modified() { return document().isModified(); }
 
-    static void setName (int slot, std::initializer_list<juce::uint8> bytes)
+    static void setName (x47263_data::LibraryData& library, int slot, std::initializer_list<juce::uint8> bytes)
     {
-        auto& binary = library().getProgram (slot).getBinary();
+        auto& binary = library.getProgram (slot).getBinary();
         std::fill (binary.begin() + 16, binary.begin() + 32, 0);
         std::copy (bytes.begin(), bytes.end(), binary.begin() + 16);
     }
@@ -52,18 +50,20 @@ struct ProgramListTest : ::testing::Test
 
 TEST_F (ProgramListTest, CellTexts)
 {
-    auto& b = library().getProgram (3).getBinary();
-    setName (3, { 'i', 'n', 'i', 't' });
-    b[56] = 5;                 // scale index past the table
-    b[42] = 0xff, b[43] = 0x3f; // tempo field 0x3fff: index 255
-    b[63] = 1;                 // repeat on
-    b[57] = 2, b[58] = 4;
-    library().getProgram (3).getInformation().Programmer = juce::String::fromUTF8 ("Åsa");
+    testing_support::arrangeLibrary ([] (x47263_data::LibraryData& library) {
+        auto& b = library.getProgram (3).getBinary();
+        setName (library, 3, { 'i', 'n', 'i', 't' });
+        b[56] = 5;                 // scale index past the table
+        b[42] = 0xff, b[43] = 0x3f; // tempo field 0x3fff: index 255
+        b[63] = 1;                 // repeat on
+        b[57] = 2, b[58] = 4;
+        library.getProgram (3).getInformation().Programmer = juce::String::fromUTF8 ("Åsa");
 
-    setName (4, { 'B', 'a', 's', 0x80, 's' }); // a high-bit byte ends the name
-    setName (5, { 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P' });
+        setName (library, 4, { 'B', 'a', 's', 0x80, 's' }); // a high-bit byte ends the name
+        setName (library, 5, { 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P' });
+    });
 
-    ProgramListView view (library());
+    ProgramListView view (document());
 
     struct Case
     {
@@ -253,7 +253,7 @@ TEST_F (ProgramListTest, OneSelectedProgramIsCurrentAndAnnouncedAgainAfterDataCh
     table.selectRow (6);
     testing_support::pumpMessages();
     const int before = counter.count;
-    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
+    document().showAgain();
     testing_support::pumpMessages();
     EXPECT_GT (counter.count, before);
     EXPECT_EQ (current->getProgramIndex(), 6);

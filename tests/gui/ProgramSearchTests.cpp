@@ -1,7 +1,7 @@
 #include "application/SearchFolderPreferences.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/DataCenter.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/ProgramFileFixtures.h"
 #include "support/TestSupport.h"
@@ -21,6 +21,7 @@ struct ProgramSearchTest : ::testing::Test
     void SetUp() override
     {
         ui::FontLibrary::getInstance()->registerNamedFonts();
+        testing_support::document().newLibrary();
         ASSERT_TRUE (files.createDirectory());
         ASSERT_TRUE (testing_support::writeLibrary (files.getChildFile ("bank.zdrlib"),
                                                     { makeProgram ("Quartz Bass", 1, "Ann Lee"), makeProgram ("Warm Pad", 2, "Quartz Collective"),
@@ -32,7 +33,6 @@ struct ProgramSearchTest : ::testing::Test
         keeper->start();
         ASSERT_TRUE (waitFor ([keeper] { return keeper->getProgress().upToDate; })) << "the first pass never ended";
 
-        application::ApplicationUndoManager::getInstance()->clearUndoHistory();
         ui::SelectedProgramStatus::getInstance()->setSelectedPrograms ({ 2 });
         search.setSize (280, 500);
     }
@@ -104,7 +104,7 @@ TEST_F (ProgramSearchTest, TypingShowsMatchesAcrossNamesAndAuthorsAndEscapeClear
 // a result drags as the program of its file.
 TEST_F (ProgramSearchTest, ReturnLoadsIntoTheSelectedSlotAndResultsDragAsTheirPrograms)
 {
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    auto& library = testing_support::library();
     const auto before = library.getProgram (2).getName();
 
     type ("warm");
@@ -113,7 +113,7 @@ TEST_F (ProgramSearchTest, ReturnLoadsIntoTheSelectedSlotAndResultsDragAsTheirPr
     search.perform (ui::IndexedProgramActions::loadItem, 0);
     EXPECT_EQ (library.getProgram (2).getName(), "Warm Pad");
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
+    auto undo = testing_support::history();
     ASSERT_TRUE (undo->undo());
     EXPECT_EQ (library.getProgram (2).getName(), before);
     EXPECT_FALSE (undo->canUndo()) << "one step";

@@ -9,6 +9,7 @@
 #include "menu/ApplicationMenuManager.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/platform/AlsaMidiService.h"
+#include "support/LibraryFixture.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/dialogs/AboutComponent.h"
@@ -540,10 +541,11 @@ TEST (TextFit, TableCellsEndCutTextInAnEllipsis)
 
         for (int rowHeight : { 16, 25, 40 })
         {
-            auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-            library.getProgram (0).getInformation().Programmer = "Zundra QX Librarian";
-            const juce::String name ("MMMMMMMMMMMMMMMM");
-            library.getProgram (0).setNameBytes ({ name.toRawUTF8(), (size_t) name.length() });
+            testing_support::arrangeLibrary ([] (x47263_data::LibraryData& library) {
+                library.getProgram (0).getInformation().Programmer = "Zundra QX Librarian";
+                const juce::String name ("MMMMMMMMMMMMMMMM");
+                library.getProgram (0).setNameBytes ({ name.toRawUTF8(), (size_t) name.length() });
+            });
 
             RightPaneComponent pane;
             pane.setBounds (0, 0, 659, 400);

@@ -361,11 +361,13 @@ TEST_F (Processes, SelectingFiveProgramsQuicklySendsTheFirstAndThenOnlyTheFifth)
     AsyncCurrentProgramTransmitter transmitter ([connection] { return connection; });
 
     auto* current = x47263_data::CurrentProgramData::getInstance();
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
     current->setHandOver (&transmitter);
+    x47263_data::LibraryData library;
 
     for (int slot = 0; slot < 5; ++slot)
         library.getProgram (slot).getBinary()[0] = (uint8_t) (0x10 + slot);
+
+    x47263_data::LibraryDocument::getInstance()->startOver (library);
 
     // The first selection is on its way (taken by the thread) before the next four come.
     current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, 0);

@@ -2,7 +2,6 @@
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
 #include "foundation/ModalDialogState.h"
-#include "data/DataCenter.h"
 #include "file/FileErrors.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
@@ -36,15 +35,15 @@ CustomFileTreeComponent::CustomFileTreeComponent (juce::DirectoryContentsList& l
 {
     setRootItemVisible (false);
     refresh (false);
-    application::LastSavedFileStatus::getInstance()->addListener (this);
+    x47263_data::LibraryDocument::getInstance()->addFileListener (this);
 }
 
 CustomFileTreeComponent::~CustomFileTreeComponent()
 {
     stopTimer();
 
-    if (auto* status = application::LastSavedFileStatus::getExistingInstance())
-        status->removeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+        document->removeFileListener (this);
 
     dropTarget = nullptr;
     deleteRootItem();
@@ -138,7 +137,7 @@ void CustomFileTreeComponent::setReplaceQuestion (ReplaceQuestion question) { re
 std::vector<juce::File> CustomFileTreeComponent::saveProgramsInto (const juce::File& folder, const std::vector<int>& slots)
 {
     std::vector<juce::File> written;
-    const auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
+    const auto& library = x47263_data::LibraryDocument::getInstance()->getLibrary();
 
     for (const auto slot : slots)
     {

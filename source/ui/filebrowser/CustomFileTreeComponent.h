@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/LastSavedFileStatus.h"
+#include "data/LibraryDocument.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>

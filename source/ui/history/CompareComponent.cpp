@@ -1,9 +1,8 @@
 #include "ui/history/CompareComponent.h"
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "data/DataCenter.h"
 #include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 #include "file/FileErrors.h"
 #include "file/SnapshotHistory.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
@@ -66,20 +65,20 @@ CompareComponent::CompareComponent (const x47263_data::LibraryData& earlier, con
     restoreButton.onClick = [this] { restoreChecked(); };
     addAndMakeVisible (restoreButton);
 
-    data::DataChangeBroadcaster::getInstance()->addListener (this);
+    x47263_data::LibraryDocument::getInstance()->addObserver (this);
     table.selectRow (0);
     setSize (preferredWidth, preferredHeight);
 }
 
 CompareComponent::~CompareComponent()
 {
-    if (auto* broadcaster = data::DataChangeBroadcaster::getExistingInstance())
-        broadcaster->removeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+        document->removeObserver (this);
 }
 
 const x47263_data::ProgramData& CompareComponent::nowProgram (int slot) const
 {
-    return x47263_data::DataCenter::getInstance()->getLibrary().getProgram (slot);
+    return x47263_data::LibraryDocument::getInstance()->getProgram (slot);
 }
 
 void CompareComponent::resized()
@@ -201,14 +200,12 @@ bool CompareComponent::restoreChecked()
     if (slots.empty())
         return false;
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    undo->beginNewTransaction (x47263_action::TransactionName::restorePrograms);
+    x47263_data::LibraryDocument::SlotPrograms programs;
 
     for (auto slot : slots)
-        undo->perform (new x47263_action::SetProgramDataAction (slot, then.getProgram (slot)));
+        programs.emplace_back (slot, then.getProgram (slot));
 
-    data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
-    return true;
+    return x47263_data::LibraryDocument::getInstance()->setPrograms (x47263_action::TransactionName::restorePrograms, programs);
 }
 
 void CompareComponent::selectedRowsChanged (int lastRowSelected)
@@ -302,7 +299,7 @@ void CompareWindow::showProgramAgainstSlot (const x47263_data::ProgramData& prog
         return;
 
     // The current library with the program in the slot: every other row is the same then and now.
-    auto then = x47263_data::DataCenter::getInstance()->getLibrary();
+    auto then = x47263_data::LibraryDocument::getInstance()->getLibrary();
     then.getProgram (slot) = program;
 
     // No "file" property: a window of one program is never the one showFor brings to the front.

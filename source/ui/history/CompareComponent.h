@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DataChangeBroadcaster.h"
+#include "data/LibraryDocument.h"
 #include "data/ProgramComparison.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

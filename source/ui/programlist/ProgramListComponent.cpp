@@ -45,7 +45,7 @@ ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui:
         rows.addRange ({ slot, slot + 1 });
     table->setSelectedRows (rows, juce::dontSendNotification);
 
-    data::DataChangeBroadcaster::getInstance()->addListener (this);
+    x47263_data::LibraryDocument::getInstance()->addObserver (this);
     ui::SelectedProgramStatus::getInstance()->addListener (this);
     setName ("Program List");
 
@@ -58,8 +58,8 @@ ProgramListComponent::~ProgramListComponent()
 {
     if (auto* broadcaster = ui::SelectedProgramStatus::getExistingInstance())
         broadcaster->removeListener (this);
-    if (auto* broadcaster = data::DataChangeBroadcaster::getExistingInstance())
-        broadcaster->removeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+        document->removeObserver (this);
     view.removeListener (this);
     table.reset();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/SelectedProgramStatus.h"
-#include "data/DataChangeBroadcaster.h"
+#include "data/LibraryDocument.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/programlist/DraggableTableListBox.h"
 #include "ui/programlist/ProgramListInterfaces.h"

@@ -1,5 +1,4 @@
 #include "ui/programlist/ProgramListController.h"
-#include "foundation/ApplicationUndoManager.h"
 #include "foundation/SelectedProgramStatus.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
@@ -10,7 +9,7 @@ namespace x47263_ui
 {
 using x47263_data::CurrentProgramData;
 
-ProgramListController::ProgramListController (x47263_data::LibraryData& lib) : library (lib) {}
+ProgramListController::ProgramListController (x47263_data::LibraryDocument& doc) : document (doc) {}
 
 void ProgramListController::selectionChanged()
 {
@@ -54,12 +53,12 @@ void ProgramListController::reorderPrograms (const std::vector<int>& newOrder)
     if (moved.empty())
         return;
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    const auto before = library;
-    undo->beginNewTransaction (x47263_action::TransactionName::dragInsert);
+    x47263_data::LibraryDocument::SlotPrograms programs;
 
     for (const auto slot : moved)
-        undo->perform (new x47263_action::SetProgramDataAction (slot, before.getProgram (newOrder[(size_t) slot])));
+        programs.emplace_back (slot, document.getProgram (newOrder[(size_t) slot]));
+
+    document.setPrograms (x47263_action::TransactionName::dragInsert, programs);
 }
 
 void ProgramListController::copyPrograms (const std::map<int, int>& targetToSource)
@@ -67,13 +66,13 @@ void ProgramListController::copyPrograms (const std::map<int, int>& targetToSour
     if (targetToSource.empty())
         return;
 
-    // Sources are read from the library as it was, so overlapping blocks copy cleanly.
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    const auto before = library;
-    undo->beginNewTransaction (x47263_action::TransactionName::dragCopy);
+    // Sources are all read before anything changes, so overlapping blocks copy cleanly.
+    x47263_data::LibraryDocument::SlotPrograms programs;
 
     for (const auto& [target, source] : targetToSource)
-        undo->perform (new x47263_action::SetProgramDataAction (target, before.getProgram (source)));
+        programs.emplace_back (target, document.getProgram (source));
+
+    document.setPrograms (x47263_action::TransactionName::dragCopy, programs);
 }
 
 void ProgramListController::copyPresetPrograms (const std::map<int, std::pair<int, int>>& targetToPresetProgram)
@@ -81,11 +80,12 @@ void ProgramListController::copyPresetPrograms (const std::map<int, std::pair<in
     if (targetToPresetProgram.empty())
         return;
 
-    auto* undo = application::ApplicationUndoManager::getInstance();
     auto* centre = x47263_data::DataCenter::getInstance();
-    undo->beginNewTransaction (x47263_action::TransactionName::dragCopyPreset);
+    x47263_data::LibraryDocument::SlotPrograms programs;
 
     for (const auto& [target, presetProgram] : targetToPresetProgram)
-        undo->perform (new x47263_action::SetProgramDataAction (target, centre->getPresetProgram (presetProgram.first, presetProgram.second)));
+        programs.emplace_back (target, centre->getPresetProgram (presetProgram.first, presetProgram.second));
+
+    document.setPrograms (x47263_action::TransactionName::dragCopyPreset, programs);
 }
 } // namespace x47263_ui

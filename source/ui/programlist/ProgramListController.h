@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LibraryData.h"
+#include "data/LibraryDocument.h"
 #include "ui/programlist/ProgramListInterfaces.h"
 
 namespace x47263_ui
@@ -9,7 +9,7 @@ namespace x47263_ui
 class ProgramListController : public ui::ProgramListControllerInterface
 {
 public:
-    explicit ProgramListController (x47263_data::LibraryData& library);
+    explicit ProgramListController (x47263_data::LibraryDocument& document);
 
     void selectionChanged() override;
     void refreshCurrentProgram() override;
@@ -18,6 +18,6 @@ public:
     void copyPresetPrograms (const std::map<int, std::pair<int, int>>& targetToPresetProgram) override;
 
 private:
-    x47263_data::LibraryData& library;
+    x47263_data::LibraryDocument& document;
 };
 } // namespace x47263_ui

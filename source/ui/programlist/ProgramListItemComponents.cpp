@@ -1,8 +1,6 @@
 #include "ui/programlist/ProgramListItemComponents.h"
 #include "application/PreferencesData.h"
-#include "foundation/ApplicationUndoManager.h"
-#include "data/DataChangeBroadcaster.h"
-#include "data/EditActions.h"
+#include "data/LibraryDocument.h"
 
 int programListRowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
 
@@ -57,7 +55,7 @@ void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
     setColour (juce::Label::textColourId, textColourFor (rowSelected));
 }
 
-ProgramListItemComponentWrapper::ProgramListItemComponentWrapper (x47263_data::LibraryData& lib) : library (lib)
+ProgramListItemComponentWrapper::ProgramListItemComponentWrapper (x47263_data::LibraryDocument& doc) : document (doc)
 {
     setSize (220, programListRowHeight());
     label.addItemMouseListener (this);
@@ -102,27 +100,8 @@ void ProgramListItemComponentWrapper::editorShown (juce::Label*, juce::TextEdito
 
 void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)
 {
-    auto* undo = application::ApplicationUndoManager::getInstance();
-    const auto text = label.getText();
-    auto& program = library.getProgram (slot);
-
     if (cellKind == authorCell)
-    {
-        if (text != program.getInformation().Programmer)
-        {
-            undo->beginNewTransaction ("PasteProgramAuthor");
-            undo->perform (new x47263_action::SetProgramAuthorAction (slot, text));
-        }
-    }
+        document.setProgramAuthor (slot, label.getText());
     else if (cellKind == nameCell)
-    {
-        if (const auto nameBytes = program.nameBytesForTypedName (text))
-        {
-            undo->beginNewTransaction ("PasteProgramName");
-            undo->perform (new x47263_action::SetProgramNameAction (slot, *nameBytes));
-        }
-
-        // Show the stored name again, also when the typed one was refused.
-        data::DataChangeBroadcaster::getInstance()->triggerAsyncUpdate();
-    }
+        document.renameProgram (slot, label.getText());
 }

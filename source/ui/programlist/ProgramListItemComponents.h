@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LibraryData.h"
+#include "data/LibraryDocument.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The program list's row height from the preferences. */
@@ -75,7 +75,7 @@ public:
         otherCell = 2
     };
 
-    explicit ProgramListItemComponentWrapper (x47263_data::LibraryData& library);
+    explicit ProgramListItemComponentWrapper (x47263_data::LibraryDocument& document);
     ~ProgramListItemComponentWrapper() override;
 
     void resized() override;
@@ -94,5 +94,5 @@ public:
 
 private:
     ProgramListItemLabel label;
-    x47263_data::LibraryData& library;
+    x47263_data::LibraryDocument& document;
 };

@@ -31,7 +31,7 @@ const Column* columnFor (int columnId)
 }
 } // namespace
 
-ProgramListView::ProgramListView (x47263_data::LibraryData& lib) : library (lib) {}
+ProgramListView::ProgramListView (x47263_data::LibraryDocument& doc) : document (doc) {}
 
 juce::String ProgramListView::getColumnName (int columnId)
 {
@@ -74,7 +74,7 @@ void ProgramListView::paintRowBackground (juce::Graphics& g, int, int width, int
 
 juce::String ProgramListView::getCellText (int slot, int columnId) const
 {
-    const auto& program = library.getProgram (slot);
+    const auto& program = document.getProgram (slot);
 
     switch (columnId)
     {
@@ -96,7 +96,7 @@ juce::Component* ProgramListView::refreshComponentForCell (int row, int columnId
     if (wrapper == nullptr)
     {
         delete existing;
-        wrapper = new ProgramListItemComponentWrapper (library);
+        wrapper = new ProgramListItemComponentWrapper (document);
         wrapper->setSize (220, programListRowHeight());
     }
 

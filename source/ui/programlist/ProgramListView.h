@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/LibraryData.h"
+#include "data/LibraryDocument.h"
 #include "ui/programlist/ProgramListInterfaces.h"
 #include "ui/programlist/ProgramListItemComponents.h"
 
@@ -22,7 +22,7 @@ public:
         authorColumn
     };
 
-    explicit ProgramListView (x47263_data::LibraryData& library);
+    explicit ProgramListView (x47263_data::LibraryDocument& document);
 
     int getNumRows() override { return x47263_data::numLibrarySlots; }
     int getNumColumns() override { return 7; }
@@ -44,6 +44,6 @@ public:
     static juce::Colour slotColour (int slot) { return juce::Colour (slot < 7 ? 0xffff4500 : 0xff00ffff); }
 
 private:
-    x47263_data::LibraryData& library;
+    x47263_data::LibraryDocument& document;
 };
 } // namespace x47263_ui

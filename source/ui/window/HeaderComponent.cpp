@@ -61,7 +61,7 @@ HeaderComponent::HeaderComponent()
     addAndMakeVisible (connectionStatus);
 
     x47263_data::CurrentProgramData::getInstance()->addListener (this);
-    data::DataChangeBroadcaster::getInstance()->addListener (this);
+    x47263_data::LibraryDocument::getInstance()->addObserver (this);
     setSize (940, 85);
 }
 
@@ -69,8 +69,8 @@ HeaderComponent::~HeaderComponent()
 {
     if (auto* broadcaster = x47263_data::CurrentProgramData::getExistingInstance())
         broadcaster->removeListener (this);
-    if (auto* broadcaster = data::DataChangeBroadcaster::getExistingInstance())
-        broadcaster->removeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+        document->removeObserver (this);
 }
 
 void HeaderComponent::paint (juce::Graphics& g)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/CurrentProgramData.h"
-#include "data/DataChangeBroadcaster.h"
+#include "data/LibraryDocument.h"
 #include "ui/style/ImageTextButton.h"
 #include "ui/window/ConnectionStatusComponent.h"
 

@@ -24,11 +24,11 @@ MainAppWindow::~MainAppWindow()
     preferences->setInt ("MainWindowWidth", stored.getWidth());
     preferences->setInt ("MainWindowHeight", stored.getHeight());
 
-    if (auto* broadcaster = application::LastSavedFileStatus::getExistingInstance())
-
-        broadcaster->removeListener (this);
-    if (auto* broadcaster = application::DataEditStatus::getExistingInstance())
-        broadcaster->removeListener (this);
+    if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
+    {
+        document->removeFileListener (this);
+        document->removeEditStatusListener (this);
+    }
     x47263_ui::TooltipWindowManager::getInstance()->deleteWindow();
 
     clearContentComponent();
@@ -52,8 +52,8 @@ juce::String MainAppWindow::makeTitle (const juce::String& path, bool modified)
 
 void MainAppWindow::updateTitle()
 {
-    setName (makeTitle (application::LastSavedFileStatus::getInstance()->getLastSavedFile(),
-                        application::DataEditStatus::getInstance()->isModified()));
+    const auto* document = x47263_data::LibraryDocument::getInstance();
+    setName (makeTitle (document->getFilePath(), document->isModified()));
 }
 
 void MainAppWindow::resized()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "foundation/DataEditStatus.h"
-#include "foundation/LastSavedFileStatus.h"
+#include "data/LibraryDocument.h"
 #include "ui/platform/X11WindowSizeHints.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/window/WindowPlacement.h"

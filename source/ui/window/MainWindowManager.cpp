@@ -62,8 +62,8 @@ MainAppWindow* MainWindowManager::createWindow()
     // Also brings the tooltip window while the program is in front.
     backgroundThrottle = std::make_unique<BackgroundThrottle>();
 
-    application::DataEditStatus::getInstance()->addListener (window.get());
-    application::LastSavedFileStatus::getInstance()->addListener (window.get());
+    x47263_data::LibraryDocument::getInstance()->addEditStatusListener (window.get());
+    x47263_data::LibraryDocument::getInstance()->addFileListener (window.get());
     window->setLookAndFeel (&lookAndFeel);
     return window.get();
 }

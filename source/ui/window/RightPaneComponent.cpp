@@ -1,14 +1,14 @@
 #include "ui/window/RightPaneComponent.h"
 #include "application/PreferencesData.h"
-#include "data/DataCenter.h"
+#include "data/LibraryDocument.h"
 
 RightPaneComponent::RightPaneComponent()
 {
     setName ("Right Pane");
 
-    auto& library = x47263_data::DataCenter::getInstance()->getLibrary();
-    view = std::make_unique<x47263_ui::ProgramListView> (library);
-    controller = std::make_unique<x47263_ui::ProgramListController> (library);
+    auto& document = *x47263_data::LibraryDocument::getInstance();
+    view = std::make_unique<x47263_ui::ProgramListView> (document);
+    controller = std::make_unique<x47263_ui::ProgramListController> (document);
     lookAndFeel = std::make_unique<x47263_ui::ProgramListLookAndFeel>();
     programList = std::make_unique<ProgramListComponent> (*view, *controller);
     programList->setLookAndFeel (lookAndFeel.get());
