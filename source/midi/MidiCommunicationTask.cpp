@@ -209,7 +209,7 @@ MidiCommunicationError ProgramDataReceiver::execute (int programNumber)
 ProgramDataTransmitter::ProgramDataTransmitter (int ch) : channel (ch) {}
 ProgramDataTransmitter::ProgramDataTransmitter (int ch, CTRVMidi* p, int family) : MidiCommunicationTask (p, family), channel (ch) {}
 
-MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const ProgramBytes& program)
+MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const x47263_data::ProgramBinary& program)
 {
     const auto reply = exchange (makeProgramDump (channel, programNumber, program.data(), familyCode),
                                  replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), writeTimeout, true);
@@ -219,7 +219,7 @@ MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const
 CurrentProgramTransmitter::CurrentProgramTransmitter (int ch) : channel (ch) {}
 CurrentProgramTransmitter::CurrentProgramTransmitter (int ch, CTRVMidi* p, int family) : MidiCommunicationTask (p, family), channel (ch) {}
 
-MidiCommunicationError CurrentProgramTransmitter::execute (const ProgramBytes& program)
+MidiCommunicationError CurrentProgramTransmitter::execute (const x47263_data::ProgramBinary& program)
 {
     const auto reply = exchange (makeCurrentProgramDump (channel, program.data(), familyCode),
                                  replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), currentProgramTimeout, true);

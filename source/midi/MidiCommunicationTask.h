@@ -25,7 +25,6 @@ enum MidiCommunicationError : int32_t
     MidiCommunicationErrorVerifyFailed = 10 ///< a written program did not read back as it was sent
 };
 
-using ProgramBytes = std::array<uint8_t, programDataSize>;
 using GlobalBytes = std::array<uint8_t, globalDataSize>;
 
 /** One request-and-reply exchange with the instrument, run on the calling thread. Every
@@ -132,11 +131,11 @@ public:
     MidiCommunicationError execute (int programNumber);
 
     /** The 80 program bytes received last (the initial program before that). */
-    const ProgramBytes& getProgramData() const noexcept { return program; }
+    const x47263_data::ProgramBinary& getProgramData() const noexcept { return program; }
 
 private:
     int channel;
-    ProgramBytes program = x47263_data::getInitialProgram();
+    x47263_data::ProgramBinary program = x47263_data::getInitialProgram();
 };
 
 class ProgramDataTransmitter : public MidiCommunicationTask
@@ -144,7 +143,7 @@ class ProgramDataTransmitter : public MidiCommunicationTask
 public:
     explicit ProgramDataTransmitter (int channel);
     ProgramDataTransmitter (int channel, CTRVMidi* port, int familyCode);
-    MidiCommunicationError execute (int programNumber, const ProgramBytes& program);
+    MidiCommunicationError execute (int programNumber, const x47263_data::ProgramBinary& program);
 
 private:
     int channel;
@@ -155,7 +154,7 @@ class CurrentProgramTransmitter : public MidiCommunicationTask
 public:
     explicit CurrentProgramTransmitter (int channel);
     CurrentProgramTransmitter (int channel, CTRVMidi* port, int familyCode);
-    MidiCommunicationError execute (const ProgramBytes& program);
+    MidiCommunicationError execute (const x47263_data::ProgramBinary& program);
 
 private:
     int channel;

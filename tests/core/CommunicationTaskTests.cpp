@@ -21,9 +21,9 @@ struct Tasks : testing::Test
         EXPECT_TRUE (port.openOutput (0));
     }
 
-    ProgramBytes someProgram() const
+    x47263_data::ProgramBinary someProgram() const
     {
-        ProgramBytes program {};
+        x47263_data::ProgramBinary program {};
 
         for (size_t i = 0; i < program.size(); ++i)
             program[i] = (uint8_t) (0xFF - i);
