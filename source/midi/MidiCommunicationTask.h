@@ -81,6 +81,14 @@ protected:
     /** Types that answer a request on the given channel. */
     static ReplyTest replyOfType (std::initializer_list<int32_t> types, int channel);
 
+    /** Requests a dump and waits for it on the channel: isDump tells the dump that answers
+        this request. The instrument may refuse instead (a broken-message or load-error reply),
+        which ends the exchange with its error. dump is set only when the dump came. */
+    MidiCommunicationError receiveDump (const Bytes& request, int channel, const ReplyTest& isDump, juce::MemoryBlock& dump);
+
+    /** Sends data and waits for the instrument to acknowledge it on the channel. */
+    MidiCommunicationError writeData (const Bytes& message, int channel, int timeoutMilliseconds);
+
     CTRVMidi* port = nullptr;
     int familyCode = -1;
     midi::MidiMessageQueue receivedMessages;

@@ -170,16 +170,48 @@ TEST_F (Tasks, WritingOutcomes)
 
 TEST_F (Tasks, GlobalDataReceiverOutcomes)
 {
-    GlobalDataReceiver receiver (5, p, family);
-    EXPECT_EQ (receiver.getGlobalData().getSize(), 0u);
-    ASSERT_EQ (receiver.execute(), MidiCommunicationNoError);
-    ASSERT_EQ (receiver.getGlobalData().getSize(), 48u);
-    EXPECT_EQ (hex (static_cast<const uint8_t*> (receiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48));
+    struct Case
+    {
+        const char* name;
+        std::function<void (ScriptedInstrument&)> setUp;
+        MidiCommunicationError expected;
+    };
 
-    instrument.shortDumps = true;
-    GlobalDataReceiver broken (5, p, family);
-    EXPECT_EQ (broken.execute(), MidiCommunicationErrorMessageBroken);
-    EXPECT_EQ (broken.getGlobalData().getSize(), 0u);
+    const Case cases[] {
+        { "dump", [] (auto&) {}, MidiCommunicationNoError },
+        { "dump split into 7-byte packets", [] (auto& i) { i.splitEvery = 7; }, MidiCommunicationNoError },
+        { "unrelated messages first are dropped", [] (auto& i) { i.unrelatedFirst = true; }, MidiCommunicationNoError },
+        { "negative acknowledge", [] (auto& i) { i.nakGlobal = true; }, MidiCommunicationErrorReceiveNakOnReceive },
+        { "dump of 62 bytes", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
+    };
+
+    for (const auto& c : cases)
+    {
+        instrument.splitEvery = 0;
+        instrument.unrelatedFirst = false;
+        instrument.nakGlobal = false;
+        instrument.shortDumps = false;
+        c.setUp (instrument);
+
+        GlobalDataReceiver receiver (5, p, family);
+        EXPECT_EQ (receiver.getGlobalData().getSize(), 0u);
+        EXPECT_EQ (receiver.execute(), c.expected) << c.name;
+
+        if (c.expected == MidiCommunicationNoError)
+        {
+            ASSERT_EQ (receiver.getGlobalData().getSize(), 48u) << c.name;
+            EXPECT_EQ (hex (static_cast<const uint8_t*> (receiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48))
+                << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (receiver.getGlobalData().getSize(), 0u) << c.name;
+        }
+
+        const auto heard = instrument.takeHeard();
+        ASSERT_EQ (heard.size(), 1u) << c.name;
+        EXPECT_EQ (hex (heard[0]), "F07D350002450EF7") << c.name;
+    }
 }
 
 TEST_F (Tasks, SilentInstrumentTimesOutAfterEachTasksOwnTime)
