@@ -83,16 +83,4 @@ int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& 
 
     return code;
 }
-
-bool takeFileArgument (const juce::StringArray& arguments, const char* subcommand, juce::File& file, std::ostream& err)
-{
-    if (arguments.size() != 1)
-    {
-        err << "usage: zdrtool " << subcommand << " FILE" << std::endl;
-        return false;
-    }
-
-    file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
-    return true;
-}
 } // namespace zdrtool

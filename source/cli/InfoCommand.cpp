@@ -6,10 +6,12 @@ namespace zdrtool
 {
 int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    juce::File file;
+    const auto given = parseArguments (arguments, "info", { 1 }, err);
 
-    if (! takeFileArgument (arguments, "info", file, err))
+    if (! given)
         return exitUsage;
+
+    const auto file = given->file (0);
 
     ArchiveFile archive;
 

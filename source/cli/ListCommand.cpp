@@ -16,10 +16,12 @@ void printRow (std::ostream& out, const juce::String& slot, const x47263_data::P
 
 int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    juce::File file;
+    const auto given = parseArguments (arguments, "list", { 1 }, err);
 
-    if (! takeFileArgument (arguments, "list", file, err))
+    if (! given)
         return exitUsage;
+
+    const auto file = given->file (0);
 
     ArchiveFile archive;
 
