@@ -70,7 +70,8 @@ TEST_F (Tasks, DeviceInquiryOutcomes)
     }
 }
 
-TEST_F (Tasks, ProgramDataReceiverOutcomes)
+// Both receivers go through one dump exchange: each case runs the program and the global one.
+TEST_F (Tasks, ReceiverOutcomes)
 {
     struct Case
     {
@@ -83,8 +84,13 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         { "dump", [] (auto&) {}, MidiCommunicationNoError },
         { "dump split into 7-byte packets", [] (auto& i) { i.splitEvery = 7; }, MidiCommunicationNoError },
         { "unrelated messages first are dropped", [] (auto& i) { i.unrelatedFirst = true; }, MidiCommunicationNoError },
-        { "negative acknowledge", [] (auto& i) { i.nakProgram = 4; }, MidiCommunicationErrorReceiveNakOnReceive },
-        { "dump of 101 bytes", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
+        { "negative acknowledge",
+          [] (auto& i) {
+              i.nakProgram = 4;
+              i.nakGlobal = true;
+          },
+          MidiCommunicationErrorReceiveNakOnReceive },
+        { "dump a byte short (101 and 62 bytes)", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
     };
 
     for (const auto& c : cases)
@@ -92,6 +98,7 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         instrument.splitEvery = 0;
         instrument.unrelatedFirst = false;
         instrument.nakProgram = -1;
+        instrument.nakGlobal = false;
         instrument.shortDumps = false;
         c.setUp (instrument);
 
@@ -103,9 +110,25 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         else
             EXPECT_EQ (receiver.getProgramData(), x47263_data::getInitialProgram()) << c.name;
 
+        GlobalDataReceiver globalReceiver (5, p, family);
+        EXPECT_EQ (globalReceiver.getGlobalData().getSize(), 0u);
+        EXPECT_EQ (globalReceiver.execute(), c.expected) << c.name;
+
+        if (c.expected == MidiCommunicationNoError)
+        {
+            ASSERT_EQ (globalReceiver.getGlobalData().getSize(), 48u) << c.name;
+            EXPECT_EQ (hex (static_cast<const uint8_t*> (globalReceiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48))
+                << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (globalReceiver.getGlobalData().getSize(), 0u) << c.name;
+        }
+
         const auto heard = instrument.takeHeard();
-        ASSERT_EQ (heard.size(), 1u);
+        ASSERT_EQ (heard.size(), 2u) << c.name;
         EXPECT_EQ (hex (heard[0]), "F07D350002451C0400F7") << c.name;
+        EXPECT_EQ (hex (heard[1]), "F07D350002450EF7") << c.name;
     }
 }
 
@@ -166,52 +189,6 @@ TEST_F (Tasks, WritingOutcomes)
     }
 
     EXPECT_EQ (instrument.programs[2], program) << "the instrument kept what was written";
-}
-
-TEST_F (Tasks, GlobalDataReceiverOutcomes)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void (ScriptedInstrument&)> setUp;
-        MidiCommunicationError expected;
-    };
-
-    const Case cases[] {
-        { "dump", [] (auto&) {}, MidiCommunicationNoError },
-        { "dump split into 7-byte packets", [] (auto& i) { i.splitEvery = 7; }, MidiCommunicationNoError },
-        { "unrelated messages first are dropped", [] (auto& i) { i.unrelatedFirst = true; }, MidiCommunicationNoError },
-        { "negative acknowledge", [] (auto& i) { i.nakGlobal = true; }, MidiCommunicationErrorReceiveNakOnReceive },
-        { "dump of 62 bytes", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
-    };
-
-    for (const auto& c : cases)
-    {
-        instrument.splitEvery = 0;
-        instrument.unrelatedFirst = false;
-        instrument.nakGlobal = false;
-        instrument.shortDumps = false;
-        c.setUp (instrument);
-
-        GlobalDataReceiver receiver (5, p, family);
-        EXPECT_EQ (receiver.getGlobalData().getSize(), 0u);
-        EXPECT_EQ (receiver.execute(), c.expected) << c.name;
-
-        if (c.expected == MidiCommunicationNoError)
-        {
-            ASSERT_EQ (receiver.getGlobalData().getSize(), 48u) << c.name;
-            EXPECT_EQ (hex (static_cast<const uint8_t*> (receiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48))
-                << c.name;
-        }
-        else
-        {
-            EXPECT_EQ (receiver.getGlobalData().getSize(), 0u) << c.name;
-        }
-
-        const auto heard = instrument.takeHeard();
-        ASSERT_EQ (heard.size(), 1u) << c.name;
-        EXPECT_EQ (hex (heard[0]), "F07D350002450EF7") << c.name;
-    }
 }
 
 TEST_F (Tasks, SilentInstrumentTimesOutAfterEachTasksOwnTime)
