@@ -83,4 +83,15 @@ int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& 
 
     return code;
 }
+
+int readFileArgument (const juce::StringArray& arguments, const char* command, juce::File& file, ArchiveFile& result, std::ostream& err)
+{
+    const auto given = parseArguments (arguments, command, { 1 }, err);
+
+    if (! given)
+        return exitUsage;
+
+    file = given->file (0);
+    return readArchiveFile (file, result, err);
+}
 } // namespace zdrtool

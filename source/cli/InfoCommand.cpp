@@ -6,16 +6,10 @@ namespace zdrtool
 {
 int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "info", { 1 }, err);
-
-    if (! given)
-        return exitUsage;
-
-    const auto file = given->file (0);
-
+    juce::File file;
     ArchiveFile archive;
 
-    if (const auto code = readArchiveFile (file, archive, err); code != 0)
+    if (const auto code = readFileArgument (arguments, "info", file, archive, err); code != 0)
         return code;
 
     out << "File:      " << file.getFullPathName() << "\n"

@@ -16,16 +16,10 @@ void printRow (std::ostream& out, const juce::String& slot, const x47263_data::P
 
 int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "list", { 1 }, err);
-
-    if (! given)
-        return exitUsage;
-
-    const auto file = given->file (0);
-
+    juce::File file;
     ArchiveFile archive;
 
-    if (const auto code = readArchiveFile (file, archive, err); code != 0)
+    if (const auto code = readFileArgument (arguments, "list", file, archive, err); code != 0)
         return code;
 
     out << "Slot  Name              VCO1    VCO2    Scale  Repeat   Author\n";
