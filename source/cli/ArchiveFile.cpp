@@ -84,15 +84,14 @@ int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& 
     return code;
 }
 
-bool takeFileArgument (const juce::StringArray& arguments, const char* subcommand, juce::File& file, std::ostream& err)
+int readFileArgument (const juce::StringArray& arguments, const char* command, juce::File& file, ArchiveFile& result, std::ostream& err)
 {
-    if (arguments.size() != 1)
-    {
-        err << "usage: zdrtool " << subcommand << " FILE" << std::endl;
-        return false;
-    }
+    const auto given = parseArguments (arguments, command, { 1 }, err);
 
-    file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
-    return true;
+    if (! given)
+        return exitUsage;
+
+    file = given->file (0);
+    return readArchiveFile (file, result, err);
 }
 } // namespace zdrtool

@@ -32,6 +32,7 @@ const char* describeKind (FileKind kind);
 /** Reads the file; on failure prints the English text of the read error on err and returns the code. */
 int readArchiveFile (const juce::File& file, ArchiveFile& result, std::ostream& err);
 
-/** The single FILE argument of info and list; prints usage on err when it is missing. */
-bool takeFileArgument (const juce::StringArray& arguments, const char* subcommand, juce::File& file, std::ostream& err);
+/** The start of the commands on one FILE (info, list): takes it and reads it. Returns 0, or
+    the command's exit code (wrong usage or the read error) after printing why on err. */
+int readFileArgument (const juce::StringArray& arguments, const char* command, juce::File& file, ArchiveFile& result, std::ostream& err);
 } // namespace zdrtool

@@ -45,34 +45,15 @@ int write (const juce::File& file, Format format, const Programs& programs, std:
 
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    juce::StringArray positional;
-    juce::String slotList;
-    bool hasSlots = false;
+    const auto given = parseArguments (arguments, "convert", { 2, {}, slotsOption }, err);
 
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        if (arguments[i] == "--slots" && i + 1 < arguments.size())
-        {
-            slotList = arguments[++i];
-            hasSlots = true;
-        }
-        else
-        {
-            positional.add (arguments[i]);
-        }
-    }
-
-    std::vector<int> slots;
-
-    if (positional.size() != 2 || positional.contains ("--slots") || (hasSlots && ! parseSlotList (slotList, slots)))
-    {
-        err << "usage: zdrtool convert IN OUT [--slots A1,B3,...]" << std::endl;
+    if (! given)
         return exitUsage;
-    }
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto source = cwd.getChildFile (positional[0]);
-    const auto target = cwd.getChildFile (positional[1]);
+    const auto& slots = given->slots;
+    const auto hasSlots = given->hasSlots;
+    const auto source = given->file (0);
+    const auto target = given->file (1);
     const auto from = formatOf (source);
     const auto to = formatOf (target);
 

@@ -80,25 +80,19 @@ juce::var toJson (const juce::File& a, const juce::File& b, const std::vector<Ro
 }
 } // namespace
 
-int runDiff (const juce::StringArray& givenArguments, std::ostream& out, std::ostream& err)
+int runDiff (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    auto arguments = givenArguments;
-    const bool json = arguments.contains ("--json");
-    arguments.removeString ("--json");
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto given = parseArguments (arguments, "diff", { 2, { "--json" }, refusesSlots }, err);
 
-    if (arguments.size() != 2 || arguments.contains ("--slots"))
-    {
-        err << "usage: zdrtool diff A B [--json]" << std::endl;
+    if (! given)
         return exitUsage;
-    }
 
     Programs programs[2];
     juce::File files[2];
 
     for (int i = 0; i < 2; ++i)
     {
-        files[i] = cwd.getChildFile (arguments[i]);
+        files[i] = given->file (i);
         const auto format = formatOf (files[i]);
 
         if (format == Format::unknown)
@@ -130,7 +124,7 @@ int runDiff (const juce::StringArray& givenArguments, std::ostream& out, std::os
 
     const auto differing = (int) std::count_if (rows.begin(), rows.end(), [] (const Row& r) { return r.comparison.differs(); });
 
-    if (json)
+    if (given->has ("--json"))
     {
         out << juce::JSON::toString (toJson (files[0], files[1], rows, differing)) << std::endl;
     }

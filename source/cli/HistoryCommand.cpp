@@ -9,11 +9,8 @@ namespace zdrtool
 {
 int runHistory (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool history" << std::endl;
+    if (! parseArguments (arguments, "history", {}, err))
         return exitUsage;
-    }
 
     const file::SnapshotHistory history (application::ApplicationFolders::getHistoryFolder());
     const auto entries = history.list();

@@ -10,14 +10,6 @@ namespace
 using file::index::IndexedProgram;
 using file::index::ProgramIndex;
 
-/** Takes a flag out of the arguments; true when it was there. */
-bool takeFlag (juce::StringArray& arguments, const char* flag)
-{
-    const auto found = arguments.contains (flag);
-    arguments.removeString (flag);
-    return found;
-}
-
 juce::var toJson (const IndexedProgram& program)
 {
     auto* row = new juce::DynamicObject();
@@ -46,16 +38,14 @@ void noteAnEmptyIndex (const ProgramIndex& index, std::ostream& err)
 }
 } // namespace
 
-int runIndex (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    auto arguments = commandArguments;
-    const auto rebuild = takeFlag (arguments, "--rebuild");
+    const auto given = parseArguments (arguments, "index", { 0, { "--rebuild" } }, err);
 
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool index [--rebuild]" << std::endl;
+    if (! given)
         return exitUsage;
-    }
+
+    const auto rebuild = given->has ("--rebuild");
 
     const auto databaseFile = ProgramIndex::defaultDatabaseFile();
     const auto roots = x47263_preferences::indexRoots (x47263_preferences::readFoldersToSearch());
@@ -72,22 +62,18 @@ int runIndex (const juce::StringArray& commandArguments, std::ostream& out, std:
     return 0;
 }
 
-int runSearch (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    auto arguments = commandArguments;
-    const auto json = takeFlag (arguments, "--json");
+    const auto given = parseArguments (arguments, "search", { 1, { "--json" } }, err);
 
-    if (arguments.size() != 1)
-    {
-        err << "usage: zdrtool search TEXT [--json]" << std::endl;
+    if (! given)
         return exitUsage;
-    }
 
     const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
     noteAnEmptyIndex (index, err);
-    const auto results = index.search (arguments[0]);
+    const auto results = index.search (given->positional[0]);
 
-    if (json)
+    if (given->has ("--json"))
     {
         juce::Array<juce::var> rows;
 
@@ -108,22 +94,18 @@ int runSearch (const juce::StringArray& commandArguments, std::ostream& out, std
     return 0;
 }
 
-int runDuplicates (const juce::StringArray& commandArguments, std::ostream& out, std::ostream& err)
+int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    auto arguments = commandArguments;
-    const auto json = takeFlag (arguments, "--json");
+    const auto given = parseArguments (arguments, "duplicates", { 0, { "--json" } }, err);
 
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool duplicates [--json]" << std::endl;
+    if (! given)
         return exitUsage;
-    }
 
     const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
     noteAnEmptyIndex (index, err);
     const auto groups = index.findDuplicates();
 
-    if (json)
+    if (given->has ("--json"))
     {
         juce::Array<juce::var> list;
 

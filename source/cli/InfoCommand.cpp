@@ -7,13 +7,9 @@ namespace zdrtool
 int runInfo (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
     juce::File file;
-
-    if (! takeFileArgument (arguments, "info", file, err))
-        return exitUsage;
-
     ArchiveFile archive;
 
-    if (const auto code = readArchiveFile (file, archive, err); code != 0)
+    if (const auto code = readFileArgument (arguments, "info", file, archive, err); code != 0)
         return code;
 
     out << "File:      " << file.getFullPathName() << "\n"

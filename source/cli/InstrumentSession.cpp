@@ -106,59 +106,6 @@ void takeInterruptsOnOneThread()
     }).detach();
 }
 
-bool parseConnectionOptions (const juce::StringArray& arguments, const char* subcommand, ConnectionOptions& options, std::ostream& err)
-{
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-        juce::String* target = argument == "--in" ? &options.inputName : argument == "--out" ? &options.outputName : argument == "--slots" ? &options.slots : nullptr;
-
-        if (target == nullptr)
-        {
-            options.positional.add (argument);
-            continue;
-        }
-
-        if (i + 1 >= arguments.size())
-        {
-            err << "zdrtool " << subcommand << ": " << argument << " needs a value" << std::endl;
-            return false;
-        }
-
-        *target = arguments[++i];
-        options.hasSlots = options.hasSlots || argument == "--slots";
-    }
-
-    if (options.inputName.isEmpty() != options.outputName.isEmpty())
-    {
-        err << "zdrtool " << subcommand << ": give both --in and --out, or neither for the device search" << std::endl;
-        return false;
-    }
-
-    return true;
-}
-
-bool parseSlotList (const juce::String& text, std::vector<int>& slots)
-{
-    slots.clear();
-
-    for (const auto& name : juce::StringArray::fromTokens (text, ",", ""))
-    {
-        int slot = -1;
-
-        for (int i = 0; i < x47263_data::numLibrarySlots; ++i)
-            if (name.trim().equalsIgnoreCase (x47263_data::LibraryData::getSlotName (i)))
-                slot = i;
-
-        if (slot < 0 || std::find (slots.begin(), slots.end(), slot) != slots.end())
-            return false;
-
-        slots.push_back (slot);
-    }
-
-    return ! slots.empty();
-}
-
 juce::String keepInHistory (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind, std::ostream& err)
 {
     const file::SnapshotHistory history (application::ApplicationFolders::getHistoryFolder());
@@ -173,17 +120,6 @@ juce::String keepInHistory (const x47263_data::LibraryData& library, const std::
 
     err << "warning: " << localised ("HistoryWriteWarning").replace ("%s", history.getFolder().getFullPathName()) << std::endl;
     return {};
-}
-
-bool takeFlag (juce::StringArray& arguments, const char* flag)
-{
-    const auto index = arguments.indexOf (flag);
-
-    if (index < 0)
-        return false;
-
-    arguments.removeString (flag);
-    return true;
 }
 
 InstrumentSession::InstrumentSession()
@@ -216,12 +152,12 @@ bool InstrumentSession::search()
     return waiter.completed && deviceManager->getScanner().isFound();
 }
 
-bool InstrumentSession::connect (const ConnectionOptions& options, std::ostream& err)
+bool InstrumentSession::connect (const CommandArguments& arguments, std::ostream& err)
 {
-    if (options.inputName.isNotEmpty())
+    if (arguments.inputName.isNotEmpty())
     {
         deviceManager->setAutoScan (false);
-        deviceManager->setPortNames (options.inputName, options.outputName);
+        deviceManager->setPortNames (arguments.inputName, arguments.outputName);
     }
     else if (! search())
     {

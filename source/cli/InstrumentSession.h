@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Subcommand.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
 #include <iosfwd>
@@ -15,29 +16,10 @@ constexpr int exitCommunication = 100; ///< plus the communication error code (1
     its own, cancels a running transfer between steps and otherwise ends the program. */
 void takeInterruptsOnOneThread();
 
-/** The common options of the communication commands. */
-struct ConnectionOptions
-{
-    juce::String inputName, outputName; ///< both set: manual ports; both empty: device search
-    juce::String slots;                 ///< "--slots" as given, empty when absent
-    bool hasSlots = false;
-    juce::StringArray positional;
-};
-
-/** Takes --in, --out and --slots (each with a value) out of the arguments; the rest stay
-    positional. False, with a line on err, for a missing value or only one of --in/--out. */
-bool parseConnectionOptions (const juce::StringArray& arguments, const char* subcommand, ConnectionOptions& options, std::ostream& err);
-
-/** "A1,B3,..." as slot indexes in the given order; false for an unknown or repeated name. */
-bool parseSlotList (const juce::String& text, std::vector<int>& slots);
-
 /** Keeps a snapshot in the history folder (any thread). A failure is a warning on err: it never
     changes the command's outcome. Returns the line to print on out, empty when nothing was
     written (unchanged, or the warning). */
 juce::String keepInHistory (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind, std::ostream& err);
-
-/** Takes a flag (an option without a value) out of the arguments; true when it was there. */
-bool takeFlag (juce::StringArray& arguments, const char* flag);
 
 /** A message thread on the calling thread and a MIDI device manager on the system's MIDI
     service, for one command. */
@@ -55,9 +37,9 @@ public:
     /** Runs the device search to its end; true when the instrument answered. */
     bool search();
 
-    /** Opens the ports found by the search or named in the options; on failure prints why
-        on err and returns false. */
-    bool connect (const ConnectionOptions& options, std::ostream& err);
+    /** Opens the ports found by the search, or those named by --in and --out; on failure
+        prints why on err and returns false. */
+    bool connect (const CommandArguments& arguments, std::ostream& err);
 
     x47263_midi::Connection getConnection();
 

@@ -17,13 +17,9 @@ void printRow (std::ostream& out, const juce::String& slot, const x47263_data::P
 int runList (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
     juce::File file;
-
-    if (! takeFileArgument (arguments, "list", file, err))
-        return exitUsage;
-
     ArchiveFile archive;
 
-    if (const auto code = readArchiveFile (file, archive, err); code != 0)
+    if (const auto code = readFileArgument (arguments, "list", file, archive, err); code != 0)
         return code;
 
     out << "Slot  Name              VCO1    VCO2    Scale  Repeat   Author\n";

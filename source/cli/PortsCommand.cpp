@@ -7,11 +7,8 @@ namespace zdrtool
 {
 int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool ports" << std::endl;
+    if (! parseArguments (arguments, "ports", {}, err))
         return exitUsage;
-    }
 
     InstrumentSession session;
     auto* port = session.getDeviceManager().getPort();
@@ -33,11 +30,8 @@ int runPorts (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 
 int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool scan" << std::endl;
+    if (! parseArguments (arguments, "scan", {}, err))
         return exitUsage;
-    }
 
     InstrumentSession session;
 
@@ -56,11 +50,8 @@ int runScan (const juce::StringArray& arguments, std::ostream& out, std::ostream
 
 int runDoctor (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    if (! arguments.isEmpty())
-    {
-        err << "usage: zdrtool doctor" << std::endl;
+    if (! parseArguments (arguments, "doctor", {}, err))
         return exitUsage;
-    }
 
     InstrumentSession session;
     auto& manager = session.getDeviceManager();

@@ -10,20 +10,15 @@ namespace zdrtool
 {
 int runReceive (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    ConnectionOptions options;
+    const auto given = parseArguments (arguments, "receive",
+                                       { 1, {}, slotsOption | portOptions, "OUT.zdrlib [--slots A1,B3,...] [--in NAME --out NAME]" }, err);
 
-    if (! parseConnectionOptions (arguments, "receive", options, err))
+    if (! given)
         return exitUsage;
 
-    std::vector<int> slots;
-
-    if (options.positional.size() != 1 || (options.hasSlots && ! parseSlotList (options.slots, slots)))
-    {
-        err << "usage: zdrtool receive OUT.zdrlib [--slots A1,B3,...] [--in NAME --out NAME]" << std::endl;
-        return exitUsage;
-    }
-
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (options.positional[0]);
+    const auto& options = *given;
+    const auto& slots = options.slots;
+    const auto target = options.file (0);
     x47263_data::LibraryData library;
 
     // Received slots go into the existing library, as in the librarian; a file that does

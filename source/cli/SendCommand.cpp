@@ -6,25 +6,18 @@
 
 namespace zdrtool
 {
-int runSend (const juce::StringArray& givenArguments, std::ostream& out, std::ostream& err)
+int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    auto arguments = givenArguments;
-    const bool verify = ! takeFlag (arguments, "--no-verify");
-    const bool backup = ! takeFlag (arguments, "--no-backup");
-    ConnectionOptions options;
+    const auto given = parseArguments (arguments, "send", { 1, { "--no-verify", "--no-backup" }, slotsOption | portOptions }, err);
 
-    if (! parseConnectionOptions (arguments, "send", options, err))
+    if (! given)
         return exitUsage;
 
-    std::vector<int> slots;
-
-    if (options.positional.size() != 1 || (options.hasSlots && ! parseSlotList (options.slots, slots)))
-    {
-        err << "usage: zdrtool send FILE [--slots A1,B3,...] [--no-verify] [--no-backup] [--in NAME --out NAME]" << std::endl;
-        return exitUsage;
-    }
-
-    const auto source = juce::File::getCurrentWorkingDirectory().getChildFile (options.positional[0]);
+    const auto& options = *given;
+    const auto& slots = options.slots;
+    const bool verify = ! options.has ("--no-verify");
+    const bool backup = ! options.has ("--no-backup");
+    const auto source = options.file (0);
     ArchiveFile archive;
 
     if (const auto code = readArchiveFile (source, archive, err); code != 0)

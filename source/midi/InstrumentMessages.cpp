@@ -1,4 +1,5 @@
 #include "midi/InstrumentMessages.h"
+#include "data/ProgramData.h"
 #include "midi/MidiDeviceManager.h"
 
 namespace x47263_midi
@@ -111,13 +112,13 @@ AnalyzedInformation analyzeMakerMessage (const uint8_t* m, size_t length)
             break;
         case 0x40:
             if (length >= 100)
-                return withData (T::currentProgramDump, m + headerSize, length - headerSize, programDataSize);
+                return withData (T::currentProgramDump, m + headerSize, length - headerSize, x47263_data::programBinarySize);
             info.type = T::broken;
             break;
         case 0x4C:
             if (length >= 102)
             {
-                info = withData (T::programDump, m + 9, length - 9, programDataSize);
+                info = withData (T::programDump, m + 9, length - 9, x47263_data::programBinarySize);
                 info.value = programNumber();
                 return info;
             }
@@ -194,14 +195,14 @@ Bytes makeProgramDump (int channel, int programNumber, const uint8_t* programDat
 {
     auto message = makeMakerMessage (channel, familyCode, 0x4C, 102);
     putProgramNumber (message, 7, programNumber);
-    putPacked (message, 9, programData80, programDataSize);
+    putPacked (message, 9, programData80, x47263_data::programBinarySize);
     return message;
 }
 
 Bytes makeCurrentProgramDump (int channel, const uint8_t* programData80, int familyCode)
 {
     auto message = makeMakerMessage (channel, familyCode, 0x40, 100);
-    putPacked (message, headerSize, programData80, programDataSize);
+    putPacked (message, headerSize, programData80, x47263_data::programBinarySize);
     return message;
 }
 

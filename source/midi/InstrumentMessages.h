@@ -10,7 +10,6 @@ namespace x47263_midi
 constexpr uint8_t manufacturerId = 0x7D;
 constexpr int zundraFamilyCode = 0x0245;
 constexpr int zundraMemberCode = 0x0003;
-constexpr int programDataSize = 80;
 constexpr int globalDataSize = 48;
 
 using Bytes = std::vector<uint8_t>;

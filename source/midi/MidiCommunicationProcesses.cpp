@@ -8,7 +8,7 @@ namespace x47263_midi
 namespace
 {
 // A received program carries only the instrument's bytes; the librarian's texts start empty.
-void storeReceivedProgram (x47263_data::LibraryData& library, int programNumber, const ProgramBytes& bytes)
+void storeReceivedProgram (x47263_data::LibraryData& library, int programNumber, const x47263_data::ProgramBinary& bytes)
 {
     auto& slot = library.getProgram (programNumber);
     slot.getBinary() = bytes;

@@ -150,16 +150,45 @@ MidiCommunicationTask::ReplyTest MidiCommunicationTask::replyOfType (std::initia
 
 namespace
 {
-MidiCommunicationError writeOutcome (const AnalyzedInformation& reply)
+/** What an accepted reply means: the awaited data or acknowledgement, or the instrument's refusal. */
+MidiCommunicationError outcomeOf (const AnalyzedInformation& reply, MidiCommunicationError onLoadError)
 {
     switch (reply.type)
     {
         case T::broken: return MidiCommunicationErrorMessageBroken;
-        case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnWrite;
+        case T::dataLoadError: return onLoadError;
         default: return MidiCommunicationNoError;
     }
 }
 } // namespace
+
+MidiCommunicationError MidiCommunicationTask::receiveDump (const Bytes& request, int channel, const ReplyTest& isDump,
+                                                           juce::MemoryBlock& dump)
+{
+    const auto isReply = [&isDump, channel] (const AnalyzedInformation& information) {
+        return information.channel == channel
+               && (information.type == T::broken || information.type == T::dataLoadError || isDump (information));
+    };
+
+    const auto reply = exchange (request, isReply, receiveTimeout, false);
+
+    if (reply.outcome != Reply::answered)
+        return failureOf (reply);
+
+    const auto result = outcomeOf (reply.information, MidiCommunicationErrorReceiveNakOnReceive);
+
+    if (result == MidiCommunicationNoError)
+        dump = reply.information.data;
+
+    return result;
+}
+
+MidiCommunicationError MidiCommunicationTask::writeData (const Bytes& message, int channel, int timeoutMilliseconds)
+{
+    const auto reply =
+        exchange (message, replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), timeoutMilliseconds, true);
+    return reply.outcome == Reply::answered ? outcomeOf (reply.information, MidiCommunicationErrorReceiveNakOnWrite) : failureOf (reply);
+}
 
 MidiCommunicationError DeviceInquiry::execute()
 {
@@ -184,46 +213,36 @@ MidiCommunicationError ProgramDataReceiver::execute (int programNumber)
 {
     // A dump is taken only for the program asked for: a second copy of the previous one,
     // or a dump for another slot, is never stored here.
-    const auto isReply = [this, programNumber] (const AnalyzedInformation& information) {
-        return information.channel == channel
-               && ((information.type == T::programDump && information.value == programNumber)
-                   || information.type == T::broken || information.type == T::dataLoadError);
+    const auto isDump = [programNumber] (const AnalyzedInformation& information) {
+        return information.type == T::programDump && information.value == programNumber;
     };
 
-    const auto reply = exchange (makeProgramDumpRequest (channel, programNumber, familyCode), isReply, receiveTimeout, false);
+    juce::MemoryBlock dump;
+    const auto result = receiveDump (makeProgramDumpRequest (channel, programNumber, familyCode), channel, isDump, dump);
 
-    if (reply.outcome != Reply::answered)
-        return failureOf (reply);
-
-    switch (reply.information.type)
+    if (result == MidiCommunicationNoError)
     {
-        case T::broken: return MidiCommunicationErrorMessageBroken;
-        case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnReceive;
-        default:
-            program.fill (0);
-            std::memcpy (program.data(), reply.information.data.getData(), std::min (program.size(), reply.information.data.getSize()));
-            return MidiCommunicationNoError;
+        program.fill (0);
+        std::memcpy (program.data(), dump.getData(), std::min (program.size(), dump.getSize()));
     }
+
+    return result;
 }
 
 ProgramDataTransmitter::ProgramDataTransmitter (int ch) : channel (ch) {}
 ProgramDataTransmitter::ProgramDataTransmitter (int ch, CTRVMidi* p, int family) : MidiCommunicationTask (p, family), channel (ch) {}
 
-MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const ProgramBytes& program)
+MidiCommunicationError ProgramDataTransmitter::execute (int programNumber, const x47263_data::ProgramBinary& program)
 {
-    const auto reply = exchange (makeProgramDump (channel, programNumber, program.data(), familyCode),
-                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), writeTimeout, true);
-    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
+    return writeData (makeProgramDump (channel, programNumber, program.data(), familyCode), channel, writeTimeout);
 }
 
 CurrentProgramTransmitter::CurrentProgramTransmitter (int ch) : channel (ch) {}
 CurrentProgramTransmitter::CurrentProgramTransmitter (int ch, CTRVMidi* p, int family) : MidiCommunicationTask (p, family), channel (ch) {}
 
-MidiCommunicationError CurrentProgramTransmitter::execute (const ProgramBytes& program)
+MidiCommunicationError CurrentProgramTransmitter::execute (const x47263_data::ProgramBinary& program)
 {
-    const auto reply = exchange (makeCurrentProgramDump (channel, program.data(), familyCode),
-                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), currentProgramTimeout, true);
-    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
+    return writeData (makeCurrentProgramDump (channel, program.data(), familyCode), channel, currentProgramTimeout);
 }
 
 GlobalDataReceiver::GlobalDataReceiver (int ch) : channel (ch) {}
@@ -231,20 +250,7 @@ GlobalDataReceiver::GlobalDataReceiver (int ch, CTRVMidi* p, int family) : MidiC
 
 MidiCommunicationError GlobalDataReceiver::execute()
 {
-    const auto reply = exchange (makeGlobalDumpRequest (channel, familyCode),
-                                 replyOfType ({ T::broken, T::globalDump, T::dataLoadError }, channel), receiveTimeout, false);
-
-    if (reply.outcome != Reply::answered)
-        return failureOf (reply);
-
-    switch (reply.information.type)
-    {
-        case T::broken: return MidiCommunicationErrorMessageBroken;
-        case T::dataLoadError: return MidiCommunicationErrorReceiveNakOnReceive;
-        default:
-            globalData = reply.information.data;
-            return MidiCommunicationNoError;
-    }
+    return receiveDump (makeGlobalDumpRequest (channel, familyCode), channel, replyOfType ({ T::globalDump }, channel), globalData);
 }
 
 GlobalDataTransmitter::GlobalDataTransmitter (int ch) : channel (ch) {}
@@ -252,9 +258,7 @@ GlobalDataTransmitter::GlobalDataTransmitter (int ch, CTRVMidi* p, int family) :
 
 MidiCommunicationError GlobalDataTransmitter::execute (const GlobalBytes& globalData)
 {
-    const auto reply = exchange (makeGlobalDump (channel, globalData.data(), familyCode),
-                                 replyOfType ({ T::broken, T::dataLoadCompleted, T::dataLoadError }, channel), writeTimeout, true);
-    return reply.outcome == Reply::answered ? writeOutcome (reply.information) : failureOf (reply);
+    return writeData (makeGlobalDump (channel, globalData.data(), familyCode), channel, writeTimeout);
 }
 
 void JIGParametersTransmitter::execute (const std::vector<int>& values)

@@ -25,7 +25,6 @@ enum MidiCommunicationError : int32_t
     MidiCommunicationErrorVerifyFailed = 10 ///< a written program did not read back as it was sent
 };
 
-using ProgramBytes = std::array<uint8_t, programDataSize>;
 using GlobalBytes = std::array<uint8_t, globalDataSize>;
 
 /** One request-and-reply exchange with the instrument, run on the calling thread. Every
@@ -82,6 +81,14 @@ protected:
     /** Types that answer a request on the given channel. */
     static ReplyTest replyOfType (std::initializer_list<int32_t> types, int channel);
 
+    /** Requests a dump and waits for it on the channel: isDump tells the dump that answers
+        this request. The instrument may refuse instead (a broken-message or load-error reply),
+        which ends the exchange with its error. dump is set only when the dump came. */
+    MidiCommunicationError receiveDump (const Bytes& request, int channel, const ReplyTest& isDump, juce::MemoryBlock& dump);
+
+    /** Sends data and waits for the instrument to acknowledge it on the channel. */
+    MidiCommunicationError writeData (const Bytes& message, int channel, int timeoutMilliseconds);
+
     CTRVMidi* port = nullptr;
     int familyCode = -1;
     midi::MidiMessageQueue receivedMessages;
@@ -132,11 +139,11 @@ public:
     MidiCommunicationError execute (int programNumber);
 
     /** The 80 program bytes received last (the initial program before that). */
-    const ProgramBytes& getProgramData() const noexcept { return program; }
+    const x47263_data::ProgramBinary& getProgramData() const noexcept { return program; }
 
 private:
     int channel;
-    ProgramBytes program = x47263_data::getInitialProgram();
+    x47263_data::ProgramBinary program = x47263_data::getInitialProgram();
 };
 
 class ProgramDataTransmitter : public MidiCommunicationTask
@@ -144,7 +151,7 @@ class ProgramDataTransmitter : public MidiCommunicationTask
 public:
     explicit ProgramDataTransmitter (int channel);
     ProgramDataTransmitter (int channel, CTRVMidi* port, int familyCode);
-    MidiCommunicationError execute (int programNumber, const ProgramBytes& program);
+    MidiCommunicationError execute (int programNumber, const x47263_data::ProgramBinary& program);
 
 private:
     int channel;
@@ -155,7 +162,7 @@ class CurrentProgramTransmitter : public MidiCommunicationTask
 public:
     explicit CurrentProgramTransmitter (int channel);
     CurrentProgramTransmitter (int channel, CTRVMidi* port, int familyCode);
-    MidiCommunicationError execute (const ProgramBytes& program);
+    MidiCommunicationError execute (const x47263_data::ProgramBinary& program);
 
 private:
     int channel;

@@ -21,9 +21,9 @@ struct Tasks : testing::Test
         EXPECT_TRUE (port.openOutput (0));
     }
 
-    ProgramBytes someProgram() const
+    x47263_data::ProgramBinary someProgram() const
     {
-        ProgramBytes program {};
+        x47263_data::ProgramBinary program {};
 
         for (size_t i = 0; i < program.size(); ++i)
             program[i] = (uint8_t) (0xFF - i);
@@ -70,7 +70,8 @@ TEST_F (Tasks, DeviceInquiryOutcomes)
     }
 }
 
-TEST_F (Tasks, ProgramDataReceiverOutcomes)
+// Both receivers go through one dump exchange: each case runs the program and the global one.
+TEST_F (Tasks, ReceiverOutcomes)
 {
     struct Case
     {
@@ -83,8 +84,13 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         { "dump", [] (auto&) {}, MidiCommunicationNoError },
         { "dump split into 7-byte packets", [] (auto& i) { i.splitEvery = 7; }, MidiCommunicationNoError },
         { "unrelated messages first are dropped", [] (auto& i) { i.unrelatedFirst = true; }, MidiCommunicationNoError },
-        { "negative acknowledge", [] (auto& i) { i.nakProgram = 4; }, MidiCommunicationErrorReceiveNakOnReceive },
-        { "dump of 101 bytes", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
+        { "negative acknowledge",
+          [] (auto& i) {
+              i.nakProgram = 4;
+              i.nakGlobal = true;
+          },
+          MidiCommunicationErrorReceiveNakOnReceive },
+        { "dump a byte short (101 and 62 bytes)", [] (auto& i) { i.shortDumps = true; }, MidiCommunicationErrorMessageBroken },
     };
 
     for (const auto& c : cases)
@@ -92,6 +98,7 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         instrument.splitEvery = 0;
         instrument.unrelatedFirst = false;
         instrument.nakProgram = -1;
+        instrument.nakGlobal = false;
         instrument.shortDumps = false;
         c.setUp (instrument);
 
@@ -103,9 +110,25 @@ TEST_F (Tasks, ProgramDataReceiverOutcomes)
         else
             EXPECT_EQ (receiver.getProgramData(), x47263_data::getInitialProgram()) << c.name;
 
+        GlobalDataReceiver globalReceiver (5, p, family);
+        EXPECT_EQ (globalReceiver.getGlobalData().getSize(), 0u);
+        EXPECT_EQ (globalReceiver.execute(), c.expected) << c.name;
+
+        if (c.expected == MidiCommunicationNoError)
+        {
+            ASSERT_EQ (globalReceiver.getGlobalData().getSize(), 48u) << c.name;
+            EXPECT_EQ (hex (static_cast<const uint8_t*> (globalReceiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48))
+                << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (globalReceiver.getGlobalData().getSize(), 0u) << c.name;
+        }
+
         const auto heard = instrument.takeHeard();
-        ASSERT_EQ (heard.size(), 1u);
+        ASSERT_EQ (heard.size(), 2u) << c.name;
         EXPECT_EQ (hex (heard[0]), "F07D350002451C0400F7") << c.name;
+        EXPECT_EQ (hex (heard[1]), "F07D350002450EF7") << c.name;
     }
 }
 
@@ -166,20 +189,6 @@ TEST_F (Tasks, WritingOutcomes)
     }
 
     EXPECT_EQ (instrument.programs[2], program) << "the instrument kept what was written";
-}
-
-TEST_F (Tasks, GlobalDataReceiverOutcomes)
-{
-    GlobalDataReceiver receiver (5, p, family);
-    EXPECT_EQ (receiver.getGlobalData().getSize(), 0u);
-    ASSERT_EQ (receiver.execute(), MidiCommunicationNoError);
-    ASSERT_EQ (receiver.getGlobalData().getSize(), 48u);
-    EXPECT_EQ (hex (static_cast<const uint8_t*> (receiver.getGlobalData().getData()), 48), hex (instrument.global.data(), 48));
-
-    instrument.shortDumps = true;
-    GlobalDataReceiver broken (5, p, family);
-    EXPECT_EQ (broken.execute(), MidiCommunicationErrorMessageBroken);
-    EXPECT_EQ (broken.getGlobalData().getSize(), 0u);
 }
 
 TEST_F (Tasks, SilentInstrumentTimesOutAfterEachTasksOwnTime)

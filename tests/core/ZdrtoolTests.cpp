@@ -14,9 +14,18 @@ struct Result
     juce::String out;
 };
 
-Result zdrtool (const juce::StringArray& arguments, bool standardErrorOnly = false)
+/** Runs zdrtool; environment (NAME=VALUE entries) is set for it alone, through env(1). */
+Result zdrtool (const juce::StringArray& arguments, bool standardErrorOnly = false, const juce::StringArray& environment = {})
 {
-    juce::StringArray command { ZDRTOOL_PATH };
+    juce::StringArray command;
+
+    if (! environment.isEmpty())
+    {
+        command.add ("env");
+        command.addArray (environment);
+    }
+
+    command.add (ZDRTOOL_PATH);
     command.addArray (arguments);
     juce::ChildProcess process;
     EXPECT_TRUE (process.start (command, standardErrorOnly ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut));
@@ -253,4 +262,90 @@ TEST (ZdrtoolConvert, BadInputExitsWithAMessageAndWritesNothing)
         EXPECT_FALSE ((folder / "out.zdrprog").exists()) << name;
         EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0) << name << ": no temporary file stays";
     }
+}
+
+//==============================================================================
+// Each command checks its arguments before it reads a file or opens a port: the line that
+// tells what is wrong, or the command's usage line, and exit status 64.
+TEST (Zdrtool, WrongUsageExitsWithTheFaultOrTheUsageLine)
+{
+    TemporaryFolder home;
+    const juce::StringArray environment { "HOME=" + home.folder.getFullPathName(), "XDG_CONFIG_HOME=" + (home / "config").getFullPathName(),
+                                          "XDG_CACHE_HOME=" + (home / "cache").getFullPathName(),
+                                          "XDG_DATA_HOME=" + (home / "data").getFullPathName() };
+
+    const juce::String receiveUsage = "usage: zdrtool receive OUT.zdrlib [--slots A1,B3,...] [--in NAME --out NAME]";
+    const juce::String sendUsage = "usage: zdrtool send FILE [--slots A1,B3,...] [--no-verify] [--no-backup] [--in NAME --out NAME]";
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::String message; ///< all that is printed on standard error
+    } cases[] = {
+        { { "info" }, "usage: zdrtool info FILE" },
+        { { "info", "a.zdrlib", "b.zdrlib" }, "usage: zdrtool info FILE" },
+        { { "list" }, "usage: zdrtool list FILE" },
+        { { "ports", "extra" }, "usage: zdrtool ports" },
+        { { "scan", "--json" }, "usage: zdrtool scan" },
+        { { "doctor", "extra" }, "usage: zdrtool doctor" },
+        { { "history", "extra" }, "usage: zdrtool history" },
+        { { "index", "extra" }, "usage: zdrtool index [--rebuild]" },
+        { { "index", "--rebuild", "--json" }, "usage: zdrtool index [--rebuild]" },
+        { { "search" }, "usage: zdrtool search TEXT [--json]" },
+        { { "search", "--json" }, "usage: zdrtool search TEXT [--json]" },
+        { { "search", "one", "two" }, "usage: zdrtool search TEXT [--json]" },
+        { { "duplicates", "--rebuild" }, "usage: zdrtool duplicates [--json]" },
+        { { "diff", "a.zdrlib" }, "usage: zdrtool diff A B [--json]" },
+        { { "diff", "a.zdrlib", "--slots" }, "usage: zdrtool diff A B [--json]" },
+        { { "diff", "--json", "a.zdrlib", "b.zdrlib", "c.zdrlib" }, "usage: zdrtool diff A B [--json]" },
+        { { "convert", "a.zdrlib", "--slots" }, "usage: zdrtool convert IN OUT [--slots A1,B3,...]" },
+        { { "convert", "a.zdrlib", "b.syx", "--in", "x" }, "usage: zdrtool convert IN OUT [--slots A1,B3,...]" },
+        { { "convert", "--slots", "A1,A1", "a.zdrlib", "b.syx" }, "usage: zdrtool convert IN OUT [--slots A1,B3,...]" },
+        { { "receive" }, receiveUsage },
+        { { "receive", "out.zdrlib", "--no-verify" }, receiveUsage },
+        { { "receive", "out.zdrlib", "--slots", "A1,Z9" }, receiveUsage },
+        { { "receive", "out.zdrlib", "--slots", "," }, receiveUsage },
+        { { "receive", "out.zdrlib", "--slots" }, "zdrtool receive: --slots needs a value" },
+        { { "receive", "out.zdrlib", "--in", "x", "--out" }, "zdrtool receive: --out needs a value" },
+        { { "receive", "out.zdrlib", "--in", "x" }, "zdrtool receive: give both --in and --out, or neither for the device search" },
+        { { "receive", "--out", "y", "--slots", "A1", "--in" }, "zdrtool receive: --in needs a value" },
+        { { "send", "--no-verify", "--no-backup" }, sendUsage },
+        { { "send", "a.zdrlib", "b.zdrlib" }, sendUsage },
+        { { "send", "a.zdrlib", "--slots", "A1,a1" }, sendUsage },
+        { { "send", "a.zdrlib", "--no-backup", "--in" }, "zdrtool send: --in needs a value" },
+        { { "send", "a.zdrlib", "--out", "y" }, "zdrtool send: give both --in and --out, or neither for the device search" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = zdrtool (c.arguments, true, environment);
+        EXPECT_EQ (run.exitCode, 64) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (run.out, c.message + "\n") << c.arguments.joinIntoString (" ");
+    }
+
+    EXPECT_EQ (home.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "a refused command writes nothing";
+}
+
+// Options stand anywhere among the files, and flags are told from the files by name.
+TEST (Zdrtool, OptionsAndFlagsStandAnywhereAmongTheFiles)
+{
+    TemporaryFolder folder;
+    auto library = makeDistinctLibrary();
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (folder / "a.zdrlib"), 0);
+    library.getProgram (4).getBinary()[70] ^= 1;
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (folder / "b.zdrlib"), 0);
+    const auto a = (folder / "a.zdrlib").getFullPathName(), b = (folder / "b.zdrlib").getFullPathName();
+
+    for (const auto& arguments : { juce::StringArray { "diff", "--json", a, b }, juce::StringArray { "diff", a, "--json", b } })
+    {
+        const auto diff = zdrtool (arguments);
+        EXPECT_EQ (diff.exitCode, 1) << diff.out;
+        EXPECT_EQ ((int) juce::JSON::parse (diff.out)["differing"], 1) << diff.out;
+    }
+
+    const auto converted = zdrtool ({ "convert", "--slots", "A5", a, (folder / "a5.zdrprog").getFullPathName() });
+    ASSERT_EQ (converted.exitCode, 0) << converted.out;
+    x47263_data::ProgramData program;
+    ASSERT_EQ (x47263_file::ProgramFileReader (&program).read (folder / "a5.zdrprog"), 0);
+    EXPECT_EQ (program.getBinary(), makeDistinctLibrary().getProgram (4).getBinary());
 }

@@ -41,7 +41,7 @@ struct EmulatorState
         return state;
     }
 
-    std::array<ProgramBytes, 14> programs {};
+    std::array<x47263_data::ProgramBinary, 14> programs {};
     GlobalBytes global {};
     bool valid = false;
 };

@@ -44,7 +44,7 @@ struct OnJack : testing_support::OnPrivateJackServer
         return inquiry.execute() == MidiCommunicationNoError ? inquiry.getChannel() : -1;
     }
 
-    static juce::String programName (const ProgramBytes& program)
+    static juce::String programName (const x47263_data::ProgramBinary& program)
     {
         const auto* name = reinterpret_cast<const char*> (program.data() + 16);
         return juce::String::fromUTF8 (name, (int) strnlen (name, 16));
@@ -184,7 +184,7 @@ TEST_F (OnJack, EveryTaskAgainstTheEmulator)
         EXPECT_EQ (receiver.getProgramData()[79], 0x80 | program) << "top bits survive the packing";
     }
 
-    ProgramBytes written = x47263_data::getInitialProgram();
+    x47263_data::ProgramBinary written = x47263_data::getInitialProgram();
     std::memcpy (written.data() + 16, "WRITTEN", 7);
     written[40] = 0xAA;
     EXPECT_EQ (ProgramDataTransmitter (2, port, family).execute (5, written), MidiCommunicationNoError);

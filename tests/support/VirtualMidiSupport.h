@@ -136,6 +136,10 @@ struct ScriptedInstrument
                     reply (dump);
                 }
             }
+            else if (info.type == T::globalDumpRequest && nakGlobal)
+            {
+                reply (status (0x24));
+            }
             else if (info.type == T::globalDumpRequest)
             {
                 auto dump = makeGlobalDump (channel, global.data(), family);
@@ -199,6 +203,7 @@ struct ScriptedInstrument
     int family = x47263_midi::zundraFamilyCode;
     int member = x47263_midi::zundraMemberCode;
     int nakProgram = -1;
+    bool nakGlobal = false;
     bool silent = false;
     bool shortDumps = false;
     bool brokenAcknowledge = false;
