@@ -10,6 +10,7 @@
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "foundation/ApplicationFolders.h"
 #include "foundation/ApplicationUndoManager.h"
+#include "foundation/BackgroundJobs.h"
 #include "foundation/CurrentLanguageModel.h"
 #include "foundation/DataEditStatus.h"
 #include "foundation/DebugModeModel.h"
@@ -75,6 +76,9 @@ void zundraLibrarianApplication::prepareLanguageAndFonts()
 
 void zundraLibrarianApplication::prepareApplicationData (const juce::String& commandLine)
 {
+    // The shared pool first: the shutdown clean-up deletes it last, after everything that adds jobs.
+    BackgroundJobs::getInstance();
+
     auto* preferences = x47263_preferences::PreferencesData::getInstance();
     preferences->addStartupDefaults();
 
