@@ -9,6 +9,7 @@
 #include "application/PreferencesData.h"
 #include "application/PreferencesDataChangeBroadcaster.h"
 #include "foundation/ApplicationFolders.h"
+#include "foundation/BackgroundJobs.h"
 #include "foundation/CurrentLanguageModel.h"
 #include "foundation/DebugModeModel.h"
 #include "foundation/ModalDialogState.h"
@@ -69,6 +70,9 @@ void zundraLibrarianApplication::prepareLanguageAndFonts()
 
 void zundraLibrarianApplication::prepareApplicationData (const juce::String& commandLine)
 {
+    // The shared pool first: the shutdown clean-up deletes it last, after everything that adds jobs.
+    BackgroundJobs::getInstance();
+
     auto* preferences = x47263_preferences::PreferencesData::getInstance();
     preferences->addStartupDefaults();
 

@@ -13,7 +13,9 @@ constexpr int exitCannotWrite = 73;    ///< the output file could not be written
 constexpr int exitCommunication = 100; ///< plus the communication error code (101 cancelled, 103 time-out, ...)
 
 /** Call first in main, before any thread starts: Ctrl-C is then taken by one thread of
-    its own, cancels a running transfer between steps and otherwise ends the program. */
+    its own, cancels a running transfer between steps and otherwise ends the program.
+    That thread belongs to the process: it sleeps in sigwait(), wakes on each SIGINT, and
+    ends with the process (a std::thread, detached: nothing else may own it). */
 void takeInterruptsOnOneThread();
 
 /** Keeps a snapshot in the history folder (any thread). A failure is a warning on err: it never

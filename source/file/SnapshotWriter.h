@@ -7,7 +7,11 @@
 namespace file
 {
 /** Keeps snapshots on a thread of its own, so that a reception never waits for the disk and
-    never fails because of it. The first failure is reported once; later ones are silent. */
+    never fails because of it. The first failure is reported once; later ones are silent.
+
+    Thread "SnapshotWriter": owned by the writer and started with it. It sleeps until keep()
+    queues a snapshot and ends when the writer is deleted, once the queue is written. Snapshots
+    are written one at a time in the order they came, which a pool would not keep. */
 class SnapshotWriter : private juce::Thread
 {
 public:

@@ -10,7 +10,11 @@ namespace x47263_midi
 /** Sends the current program to the instrument's edit buffer on a thread of its own, so
     selecting a program never waits for the instrument. Only the latest request counts:
     requests made while a transmission is in flight replace each other, and the last one
-    goes next. Failures are dropped without a word; the next selection simply tries again. */
+    goes next. Failures are dropped without a word; the next selection simply tries again.
+
+    Thread "AsyncCurrentProgramTransmitter": owned by the transmitter, started by a request
+    when none is in flight. It sends requests until none is pending, then ends; stop() and the
+    destructor cancel the transmission in flight and wait for it. */
 class AsyncCurrentProgramTransmitter : public juce::Thread,
                                        public juce::AsyncUpdater,
                                        public x47263_data::CurrentProgramHandOver

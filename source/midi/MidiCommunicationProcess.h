@@ -86,7 +86,11 @@ public:
     virtual void communicationThreadFinished() = 0;
 };
 
-/** Runs one process and keeps its result for the listeners. */
+/** Runs one process and keeps its result for the listeners.
+
+    Owned by whoever runs the process (the progress dialog, a zdrtool command), which starts it.
+    It runs the process once and ends; its end reaches the listeners through its AsyncUpdater.
+    The destructor asks the process to stop and waits for it. */
 class MidiCommunicationThread : public juce::Thread,
                                 public ListenerHolder<MidiCommunicationThreadListener>,
                                 public juce::AsyncUpdater

@@ -17,7 +17,12 @@ public:
 /** Finds the instrument: sends the device search on every output at once and listens on
     every input for the answer, whose echo byte names the output that reached it. The
     endpoints are opened through the port layer's own client, so the indexes found are
-    the ones the port layer opens. */
+    the ones the port layer opens.
+
+    Thread "MidiDeviceScannerThread": owned by the scanner, started for each scan once the
+    endpoints have settled. It sends the search and sleeps until an answer wakes it or the
+    reply time-out passes, then ends; the result reaches the message thread through the
+    scanner's AsyncUpdater. cancelScan() and the destructor wake it and wait for it. */
 class MidiDeviceScanner : public ListenerHolder<MidiDeviceScannerListener>,
                           public juce::Thread,
                           public juce::AsyncUpdater,

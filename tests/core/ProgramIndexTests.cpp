@@ -382,7 +382,8 @@ TEST (IndexUpdater, FilesSavedMovedAndDeletedInWatchedFoldersReachTheIndexWithou
     ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("first.zdrlib"), { makeProgram ("Early", 1) }));
 
     std::vector<IndexProgress> reports;
-    IndexUpdater updater (folders.database, folders.roots(), [&] (IndexProgress p) { reports.push_back (p); });
+    BackgroundJobs jobs;
+    IndexUpdater updater (folders.database, folders.roots(), [&] (IndexProgress p) { reports.push_back (p); }, jobs);
     updater.start();
     ASSERT_TRUE (pumpUntil ([&] { return ! reports.empty() && reports.back().upToDate; }));
     EXPECT_EQ (reports.back().filesTotal, 1);

@@ -8,7 +8,11 @@
     It keeps its own display connection and a hidden window, and a thread of its own answers
     other programs' requests (TARGETS, TIMESTAMP and the data type) while we own the selection,
     so they are served even while the message thread sits in a modal loop. Large values are
-    received in pieces (INCR); values beyond a few megabytes are refused. */
+    received in pieces (INCR); values beyond a few megabytes are refused.
+
+    That thread is the X connection's, owned by the selection and started with it: it sleeps
+    in poll() on the connection and a wake pipe, wakes when an event arrives or a request on
+    another thread nudges it, and ends when the selection goes. */
 class X11ClipboardSelection
 {
 public:

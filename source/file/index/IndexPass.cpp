@@ -1,7 +1,6 @@
 #include "file/index/IndexPass.h"
 #include "file/index/IndexedFileReader.h"
 #include "file/index/SoundFingerprint.h"
-#include <future>
 #include <unordered_set>
 
 namespace file::index
@@ -48,6 +47,37 @@ std::vector<ReadFile> readFiles (const std::vector<FoundFile>& files)
     return read;
 }
 
+/** One batch read on the shared pool. take() waits for it, or reads it here when the pool had
+    not started it; the destructor takes it back, so the batch it reads can go after. */
+class ReadAhead
+{
+public:
+    explicit ReadAhead (BackgroundJobs& j) : jobs (j) {}
+    ~ReadAhead() { jobs.cancel (this); }
+
+    void start (const std::vector<FoundFile>& files)
+    {
+        batch = &files;
+        done = false;
+        jobs.add (this, [this] {
+            read = readFiles (*batch);
+            done = true;
+        });
+    }
+
+    std::vector<ReadFile> take()
+    {
+        jobs.cancel (this);
+        return done ? std::move (read) : readFiles (*batch);
+    }
+
+private:
+    BackgroundJobs& jobs;
+    const std::vector<FoundFile>* batch = nullptr;
+    std::vector<ReadFile> read;
+    std::atomic<bool> done { false };
+};
+
 int writeFiles (IndexDatabase& database, const std::vector<FoundFile>& files, const std::vector<ReadFile>& read)
 {
     int unreadable = 0;
@@ -81,7 +111,8 @@ int storeFiles (IndexDatabase& database, const std::vector<FoundFile>& files)
     return writeFiles (database, files, readFiles (files));
 }
 
-IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& roots, bool rebuild, const PassHooks& hooks)
+IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& roots, bool rebuild, const PassHooks& hooks,
+                            BackgroundJobs& jobs)
 {
     IndexProgress progress;
     const auto stopped = [&] { return hooks.shouldStop && hooks.shouldStop(); };
@@ -160,18 +191,19 @@ IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& 
         batches.back().push_back (std::move (found));
     }
 
-    // The next batch is read while this one is written: reading and SQLite each keep a core busy.
-    std::future<std::vector<ReadFile>> next;
+    // The next batch is read on the shared pool while this one is written: reading and SQLite
+    // each keep a core busy. Whatever way the loop ends, the read-ahead is taken back first.
+    ReadAhead ahead (jobs);
 
     for (size_t b = 0; b < batches.size(); ++b)
     {
-        auto read = b == 0 ? readFiles (batches[b]) : next.get();
+        auto read = b == 0 ? readFiles (batches[b]) : ahead.take();
 
         if (stopped())
             return progress;
 
         if (b + 1 < batches.size())
-            next = std::async (std::launch::async, [&batch = batches[b + 1]] { return readFiles (batch); });
+            ahead.start (batches[b + 1]);
 
         progress.unreadable += writeFiles (database, batches[b], read);
         progress.filesDone += (int) batches[b].size();

@@ -3,6 +3,7 @@
 #include "file/index/IndexDatabase.h"
 #include "file/index/ProgramIndex.h"
 #include "file/index/platform/FolderWalk.h"
+#include "foundation/BackgroundJobs.h"
 
 namespace file::index
 {
@@ -23,6 +24,7 @@ struct PassHooks
 
 /** Brings the index in line with the files under the roots: reads only what is new or changed
     in size or time, forgets what is gone. Stopped, it returns without upToDate and what was
-    stored so far stays. */
-IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& roots, bool rebuild, const PassHooks& hooks);
+    stored so far stays. The next batch of files is read on the pool while one is stored. */
+IndexProgress runIndexPass (IndexDatabase& database, const IndexUpdater::Roots& roots, bool rebuild, const PassHooks& hooks,
+                            BackgroundJobs& jobs);
 } // namespace file::index

@@ -7,8 +7,9 @@ namespace file::index
 class IndexUpdater::Worker : public juce::Thread, private juce::AsyncUpdater
 {
 public:
-    Worker (juce::File file, Roots firstRoots, std::function<void (IndexProgress)> callback)
-        : juce::Thread ("Program index"), databaseFile (std::move (file)), roots (std::move (firstRoots)), onProgress (std::move (callback))
+    Worker (juce::File file, Roots firstRoots, std::function<void (IndexProgress)> callback, BackgroundJobs& pool)
+        : juce::Thread ("Program index"), databaseFile (std::move (file)), roots (std::move (firstRoots)),
+          onProgress (std::move (callback)), jobs (pool)
     {
     }
 
@@ -115,7 +116,7 @@ private:
         hooks.shouldStop = [this] { return threadShouldExit() || passWanted.load(); };
         hooks.report = [this] (const IndexProgress& progress) { report (progress); };
         hooks.walked = [this] (const std::vector<juce::String>& folders) { watchFolders (folders); };
-        last = runIndexPass (database, passRoots, false, hooks);
+        last = runIndexPass (database, passRoots, false, hooks, jobs);
     }
 
     /** Folders beyond the watch limit: their files are compared with the index again. */
@@ -213,14 +214,15 @@ private:
     juce::CriticalSection rootsLock, progressLock;
     Roots roots;
     std::function<void (IndexProgress)> onProgress;
+    BackgroundJobs& jobs;
     std::atomic<bool> passWanted { true }, recheckWanted { false };
     InotifyWatcher watcher;
     std::vector<juce::String> unwatched;
     IndexProgress latest, last;
 };
 
-IndexUpdater::IndexUpdater (juce::File databaseFile, Roots roots, std::function<void (IndexProgress)> onProgress)
-    : worker (std::make_unique<Worker> (std::move (databaseFile), std::move (roots), std::move (onProgress)))
+IndexUpdater::IndexUpdater (juce::File databaseFile, Roots roots, std::function<void (IndexProgress)> onProgress, BackgroundJobs& jobs)
+    : worker (std::make_unique<Worker> (std::move (databaseFile), std::move (roots), std::move (onProgress), jobs))
 {
 }
 
@@ -239,6 +241,7 @@ void IndexUpdater::recheckUnwatchedFolders() { worker->recheck(); }
 IndexProgress IndexUpdater::updateOnce (const juce::File& databaseFile, const Roots& roots, bool rebuild)
 {
     IndexDatabase database (databaseFile);
-    return runIndexPass (database, roots, rebuild, {});
+    BackgroundJobs jobs (1);
+    return runIndexPass (database, roots, rebuild, {}, jobs);
 }
 } // namespace file::index

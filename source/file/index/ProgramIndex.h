@@ -2,6 +2,7 @@
 
 #include "data/ProgramData.h"
 #include "file/index/IndexedProgram.h"
+#include "foundation/BackgroundJobs.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,7 +44,12 @@ std::optional<x47263_data::ProgramData> readIndexedProgram (const IndexedProgram
 /** Keeps the index current on a low-priority thread: a pass over the roots (only files whose
     size or time changed are read), then inotify for changes; folders beyond the watch limit are
     looked at again by recheckUnwatchedFolders(). Progress reaches the callback on the message
-    thread, coalesced. */
+    thread, coalesced.
+
+    Thread "Program index": owned by the updater, started by start(). It sleeps in inotify's
+    wait and wakes on a change under the roots, on new roots, on a recheck, or to end; it
+    ends when the updater is deleted, within one file's read of a pass. While a pass runs it
+    reads the next batch of files ahead on the shared pool. */
 class IndexUpdater
 {
 public:
@@ -54,7 +60,8 @@ public:
         juce::File presetFolder;
     };
 
-    IndexUpdater (juce::File databaseFile, Roots, std::function<void (IndexProgress)> onProgress);
+    /** The pool must outlive the updater. */
+    IndexUpdater (juce::File databaseFile, Roots, std::function<void (IndexProgress)> onProgress, BackgroundJobs& jobs);
     /** Stops promptly, never waiting for a whole pass. */
     ~IndexUpdater();
 
@@ -62,7 +69,8 @@ public:
     void setRoots (Roots);
     void recheckUnwatchedFolders();
 
-    /** One pass on the calling thread, without watching: the command-line tool's way. */
+    /** One pass on the calling thread, without watching, reading ahead on a pool of its own:
+        the command-line tool's way. */
     static IndexProgress updateOnce (const juce::File& databaseFile, const Roots&, bool rebuild = false);
 
 private:

@@ -58,6 +58,10 @@ private:
     std::optional<snd_seq_addr_t> connected;
 };
 
+/** The reader thread is the binding's, a std::thread like the rest of this layer's: owned by
+    the client and started with it, it sleeps in poll() on the sequencer and an eventfd, wakes
+    when an event arrives (a packet, a port coming or going), and ends when the destructor
+    writes the eventfd. Packets and setup changes are handed on from it. */
 class AlsaClient : public MidiServiceClient
 {
 public:

@@ -72,6 +72,11 @@ private:
     juce::String connectedDestination;
 };
 
+/** Two threads: JACK's own process thread calls processCallback each cycle (real time: it
+    only moves bytes through lock-free ring buffers), and the client's worker, a std::thread
+    owned by the client and started with it, sleeps on a semaphore that the process callback
+    and JACK's notifications post, hands packets, completions and setup changes on, and ends
+    when the destructor posts it after deactivating the client. */
 class JackClient : public MidiServiceClient
 {
 public:

@@ -68,6 +68,11 @@ private:
     RoutedPort<MidiServiceOutputPort> routed;
 };
 
+/** The retry thread, a std::thread of this layer like the bindings' own: owned by the client
+    and started with it. It opens the services in the background when asked to, then sleeps on
+    the condition variable, waking for a change of system, a JACK server that stopped (its
+    client is closed here, never on JACK's thread) or, while no server answers, every few
+    seconds to try again. The destructor wakes it and joins it. */
 class SystemClient : public MidiServiceClient
 {
 public:

@@ -13,7 +13,10 @@ namespace midi
 {
 /** In-process MIDI endpoints for tests: scripted devices on the other side of the port
     layer. Everything a device hears or says is delivered on the world's own thread, in
-    order, as a real service would from its thread. */
+    order, as a real service would from its thread.
+
+    That thread stands in for a binding's, so it is a std::thread as theirs are: owned by the
+    world and started with it, it sleeps until work is posted and ends when the world goes. */
 class VirtualMidiWorld : public std::enable_shared_from_this<VirtualMidiWorld>
 {
 public:

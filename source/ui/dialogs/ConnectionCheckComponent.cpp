@@ -84,10 +84,7 @@ void ConnectionCheckComponent::run()
     midi::ConnectionCheck::measure (manager, findings, &abort);
     const auto text = midi::ConnectionCheck::format (findings);
 
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ConnectionCheckComponent> (this), text] {
-        if (safe != nullptr)
-            safe->showReport (text);
-    });
+    results.post ([this, text] { showReport (text); });
 }
 
 void ConnectionCheckComponent::showReport (const juce::String& text)

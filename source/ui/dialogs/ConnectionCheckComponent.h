@@ -1,11 +1,17 @@
 #pragma once
 
+#include "foundation/ResultInbox.h"
 #include "midi/ConnectionCheck.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The connection check as a dialog: it searches for the instrument when it is not
     connected, times the exchanges on a thread of its own and shows the report, which a
-    button copies for an e-mail or a bug report. */
+    button copies for an e-mail or a bug report.
+
+    Thread "ConnectionCheck": owned by the dialog, started once the setup is described (after
+    the search, when one runs). It times the exchanges, hands the report to the inbox and ends;
+    closing the dialog first cancels the exchange and waits for it. It waits on the instrument
+    for seconds, so it is not a job for the shared pool. */
 class ConnectionCheckComponent : public juce::Component,
                                  private midi::MidiDeviceManagerListener,
                                  private juce::Thread
@@ -37,6 +43,7 @@ private:
     std::atomic<bool> abort { false };
     bool waitingForSearch = false;
     juce::String report;
+    ResultInbox results;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionCheckComponent)
 };

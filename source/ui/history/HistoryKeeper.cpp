@@ -29,19 +29,10 @@ juce::String describeSnapshotFile (const juce::File& file)
 
 HistoryKeeper::HistoryKeeper()
 {
-    juce::WeakReference<HistoryKeeper> self (this);
-
-    // Both calls come from the writer's thread.
-    writer = std::make_unique<file::SnapshotWriter> (
-        file::SnapshotHistory (application::ApplicationFolders::getHistoryFolder()),
-        [self] (const juce::File& folder)
-        {
-            juce::MessageManager::callAsync ([self, folder]
-            {
-                if (auto* keeper = self.get())
-                    keeper->warn (folder);
-            });
-        });
+    // Both calls come from the writer's thread, which ends before the inbox goes.
+    writer =
+        std::make_unique<file::SnapshotWriter> (file::SnapshotHistory (application::ApplicationFolders::getHistoryFolder()),
+                                                [this] (const juce::File& folder) { warnings.post ([this, folder] { warn (folder); }); });
 
     writer->onWritten = [this] (const juce::File& written)
     {

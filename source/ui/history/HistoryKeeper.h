@@ -2,6 +2,7 @@
 
 #include "foundation/AsyncNotifier.h"
 #include "foundation/ModalDialogState.h"
+#include "foundation/ResultInbox.h"
 #include "file/SnapshotWriter.h"
 
 namespace ui
@@ -40,8 +41,7 @@ private:
     void warn (const juce::File& folder);
 
     RunWhenNoModalDialog warning;
+    ResultInbox warnings;
     std::unique_ptr<file::SnapshotWriter> writer;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (HistoryKeeper)
 };
 } // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/history/HistoryListComponent.h"
+#include "foundation/BackgroundJobs.h"
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
 #include "foundation/ModalDialogState.h"
@@ -49,7 +50,9 @@ HistoryListComponent::~HistoryListComponent()
     if (auto* keeper = HistoryKeeper::getExistingInstance())
         keeper->removeListener (this);
 
-    worker.removeAllJobs (true, 10000);
+    // The pool may have gone first at shutdown, after finishing every job.
+    if (auto* jobs = BackgroundJobs::getExistingInstance())
+        jobs->cancel (this);
 }
 
 void HistoryListComponent::resized()
@@ -64,23 +67,18 @@ void HistoryListComponent::paint (juce::Graphics& g)
 
 void HistoryListComponent::refresh()
 {
-    juce::WeakReference<HistoryListComponent> self (this);
     const auto ticket = ++generation;
 
-    worker.addJob ([self, ticket, folder = history.getFolder()]
-    {
+    BackgroundJobs::getInstance()->add (this, [this, ticket, folder = history.getFolder()] {
         auto listed = file::SnapshotHistory (folder).list();
 
-        juce::MessageManager::callAsync ([self, ticket, listed = std::move (listed)]() mutable
-        {
-            auto* owner = self.get();
-
-            if (owner == nullptr || ticket != owner->generation)
+        results.post ([this, ticket, listed = std::move (listed)]() mutable {
+            if (ticket != generation)
                 return;
 
-            owner->entries = std::move (listed);
-            owner->list.updateContent();
-            owner->list.repaint();
+            entries = std::move (listed);
+            list.updateContent();
+            list.repaint();
         });
     });
 }
@@ -103,20 +101,13 @@ void HistoryListComponent::requestCount (int row)
 
     // A few neighbours are enough to count against; the whole list is not copied per row.
     std::vector<file::SnapshotEntry> window (entries.begin() + row, entries.begin() + std::min<size_t> (entries.size(), (size_t) row + 8));
-    juce::WeakReference<HistoryListComponent> self (this);
-
-    worker.addJob ([self, path, window = std::move (window)]
-    {
+    BackgroundJobs::getInstance()->add (this, [this, path, window = std::move (window)] {
         const auto count = countDifferences (window, 0);
 
-        juce::MessageManager::callAsync ([self, path, count]
-        {
-            if (auto* owner = self.get())
-            {
-                owner->counts[path] = count;
-                owner->pending.erase (path);
-                owner->list.repaint();
-            }
+        results.post ([this, path, count] {
+            counts[path] = count;
+            pending.erase (path);
+            list.repaint();
         });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file/SnapshotHistory.h"
+#include "foundation/ResultInbox.h"
 #include "ui/history/HistoryKeeper.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <map>
@@ -9,10 +10,11 @@
 namespace ui
 {
 /** The history tab of the left pane: newest first, each row with its date, kind and how many
-    programs differ from the snapshot before it. The list comes from the file names on a worker
-    thread; the counts are filled in there as rows come into view. Double-click opens a snapshot
-    as an untitled, modified copy; the row's menu compares it with the current library or moves
-    it to the desktop's trash. */
+    programs differ from the snapshot before it. The list comes from the file names in a job on
+    the shared pool; the counts are filled in by more jobs as rows come into view, and both come
+    back through the list's inbox. The list takes its jobs back when it goes. Double-click opens
+    a snapshot as an untitled, modified copy; the row's menu compares it with the current
+    library or moves it to the desktop's trash. */
 class HistoryListComponent : public juce::Component,
                              private juce::ListBoxModel,
                              private HistoryListener
@@ -58,8 +60,8 @@ private:
     std::vector<file::SnapshotEntry> entries;
     std::map<juce::String, int> counts; // by path: the rows move when a snapshot is added
     std::set<juce::String> pending;
-    juce::ThreadPool worker { 1 };
     int generation = 0;
+    ResultInbox results;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (HistoryListComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryListComponent)

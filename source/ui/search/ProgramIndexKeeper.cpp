@@ -4,7 +4,10 @@
 
 namespace ui
 {
-/** One query connection on a thread of its own; each kind of query keeps only its newest. */
+/** One query connection on a thread of its own; each kind of query keeps only its newest.
+
+    Thread "Program Index Queries": owned by the keeper, made with the first query. It sleeps
+    until a query is asked and ends when the keeper is deleted, after the query it is running. */
 class ProgramIndexKeeper::Queries : private juce::Thread
 {
 public:
@@ -95,7 +98,11 @@ private:
     int asked = 0, answered = 0;
 };
 
-ProgramIndexKeeper::ProgramIndexKeeper() : databaseFile (file::index::ProgramIndex::defaultDatabaseFile()) {}
+// The pool is made before the keeper, so the shutdown clean-up deletes it after the updater.
+ProgramIndexKeeper::ProgramIndexKeeper()
+    : databaseFile (file::index::ProgramIndex::defaultDatabaseFile()), jobs (*BackgroundJobs::getInstance())
+{
+}
 
 ProgramIndexKeeper::~ProgramIndexKeeper()
 {
@@ -117,7 +124,8 @@ void ProgramIndexKeeper::start()
                 keeper->progress = now;
                 keeper->triggerAsyncUpdate();
             }
-        });
+        },
+        jobs);
     updater->start();
     juce::Desktop::getInstance().addFocusChangeListener (this);
 }
@@ -151,13 +159,9 @@ void ProgramIndexKeeper::ask (int kind, std::function<Result (const file::index:
     if (queries == nullptr)
         queries = std::make_unique<Queries> (databaseFile);
 
-    juce::WeakReference<ProgramIndexKeeper> self (this);
-    queries->ask (kind, [self, query, deliver] (const file::index::ProgramIndex& index) {
-        auto answer = std::make_shared<Result> (query (index));
-        juce::MessageManager::callAsync ([self, answer, deliver] {
-            if (self != nullptr)
-                deliver (*answer);
-        });
+    // The query thread ends before the inbox goes.
+    queries->ask (kind, [this, query, deliver] (const file::index::ProgramIndex& index) {
+        answers.post ([answer = query (index), deliver] { deliver (answer); });
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/AsyncNotifier.h"
+#include "foundation/BackgroundJobs.h"
+#include "foundation/ResultInbox.h"
 #include "file/index/ProgramIndex.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +20,7 @@ public:
 /** The window's program index: the updater that keeps it current from the folders to search,
     the history and the imported presets, started once the window is on screen, and one
     connection for queries on a thread of its own, so typing never waits for the disk. Only the
-    newest query of each kind runs; answers reach the message thread. */
+    newest query of each kind runs; answers reach the message thread through the keeper's inbox. */
 class ProgramIndexKeeper : public AsyncNotifier<ProgramIndexKeeper, ProgramIndexListener>,
                            private juce::FocusChangeListener
 {
@@ -65,7 +67,9 @@ private:
 
     class Queries;
     juce::File databaseFile;
+    BackgroundJobs& jobs;
     file::index::IndexProgress progress;
+    ResultInbox answers;
     std::unique_ptr<Queries> queries;
     std::unique_ptr<file::index::IndexUpdater> updater;
     bool inFront = false;

@@ -30,6 +30,10 @@ public:
     void showInBrowser (const juce::File& file);
 
 private:
+    /** The framework's directory list reads folders only on a juce::TimeSliceThread, and the
+        browser's rows look up their icons on the same one, as the framework's file tree does.
+        Owned by the pane and started with it; it wakes while a listed folder is being read or a
+        row wants its icon, and the pane stops it before the list and the tree go. */
     juce::TimeSliceThread scannerThread { "Preset Scanner Thread" };
     juce::WildcardFileFilter fileFilter { "*.zdrlib;*.zdrprog;*.zdrpreset", "*", "Zundra Data" };
     std::unique_ptr<juce::DirectoryContentsList> contents;
