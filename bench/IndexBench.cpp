@@ -11,6 +11,7 @@
 #include "file/SysExFile.h"
 #include "file/ZipLibraryFile.h"
 #include "file/index/ProgramIndex.h"
+#include "foundation/BackgroundJobs.h"
 
 #include <juce_events/juce_events.h>
 #include <algorithm>
@@ -247,7 +248,8 @@ int main (int argc, char** argv)
 
     // A file saved into a watched folder, until a search finds it.
     bool upToDate = false;
-    file::index::IndexUpdater updater (database, roots, [&] (file::index::IndexProgress p) { upToDate = p.upToDate; });
+    BackgroundJobs jobs;
+    file::index::IndexUpdater updater (database, roots, [&] (file::index::IndexProgress p) { upToDate = p.upToDate; }, jobs);
     updater.start();
 
     while (! upToDate)
