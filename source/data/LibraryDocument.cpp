@@ -7,8 +7,6 @@ using namespace x47263_action;
 
 LibraryDocument::LibraryDocument() { undoManager.setMaxNumberOfStoredUnits (maxStoredUnits, minTransactionsKept); }
 
-LibraryDocument::~LibraryDocument() { cancelPendingUpdate(); }
-
 template <typename MakeActions>
 void LibraryDocument::performStep (const char* transactionName, MakeActions&& makeActions)
 {
@@ -109,10 +107,5 @@ void LibraryDocument::setUntitledCopy()
 {
     savedFile.setLastSavedFile ({});
     editStatus.setModified (true);
-}
-
-void LibraryDocument::handleAsyncUpdate()
-{
-    callListeners ([] (data::DataChangeObserver& o) { o.dataChanged(); });
 }
 } // namespace x47263_data

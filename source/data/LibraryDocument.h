@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/LibraryData.h"
+#include "foundation/AsyncNotifier.h"
 #include "foundation/DataEditStatus.h"
 #include "foundation/LastSavedFileStatus.h"
-#include "foundation/ListenerHolder.h"
 #include "foundation/Singleton.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <utility>
@@ -28,9 +28,7 @@ namespace x47263_data
     every change, undo, redo or new library is announced to the observers once, later, on the
     message thread. Message thread only. */
 class LibraryDocument : public Singleton<LibraryDocument>,
-                        public juce::DeletedAtShutdown,
-                        private ListenerHolder<data::DataChangeObserver>,
-                        private juce::AsyncUpdater
+                        public juce::DeletedAtShutdown
 {
 public:
     /** The history keeps at most this many units, but never fewer than the last 20 steps. */
@@ -39,7 +37,6 @@ public:
 
     /** An untitled library of initial programs with an empty history. */
     LibraryDocument();
-    ~LibraryDocument() override;
 
     const LibraryData& getLibrary() const noexcept { return library; }
 
@@ -106,8 +103,8 @@ public:
     void showAgain() { announce(); }
 
     //==============================================================================
-    void addObserver (data::DataChangeObserver* observer) { addListener (observer); }
-    void removeObserver (data::DataChangeObserver* observer) { removeListener (observer); }
+    void addObserver (data::DataChangeObserver* observer) { announcer.addListener (observer); }
+    void removeObserver (data::DataChangeObserver* observer) { announcer.removeListener (observer); }
 
     void addEditStatusListener (application::DataEditStatusListener* l) { editStatus.addListener (l); }
     void removeEditStatusListener (application::DataEditStatusListener* l) { editStatus.removeListener (l); }
@@ -118,8 +115,12 @@ public:
 private:
     friend struct ::LibraryDocumentTestAccess; // tests set the statuses up directly
 
-    void announce() { triggerAsyncUpdate(); }
-    void handleAsyncUpdate() override;
+    struct Announcer : Notifier<data::DataChangeObserver>
+    {
+        void notify (data::DataChangeObserver& o) override { o.dataChanged(); }
+    };
+
+    void announce() { announcer.triggerAsyncUpdate(); }
 
     template <typename MakeAction>
     void performStep (const char* transactionName, MakeAction&& makeAction);
@@ -128,5 +129,6 @@ private:
     juce::UndoManager undoManager;
     application::DataEditStatus editStatus;
     application::LastSavedFileStatus savedFile;
+    Announcer announcer;
 };
 } // namespace x47263_data
