@@ -1,37 +1,14 @@
 #include "application/ZundraLibrarianApplication.h"
-#include "ZundraImages.h"
-#include "foundation/CTRVResource.h"
 #include "application/CommandLineProcessor.h"
 #include "application/DocumentOperations.h"
-#include "application/FrameworkTranslations.h"
-#include "application/MidiPortPreferences.h"
-#include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
-#include "application/PreferencesDataChangeBroadcaster.h"
 #include "foundation/ApplicationFolders.h"
-#include "foundation/BackgroundJobs.h"
-#include "foundation/CurrentLanguageModel.h"
-#include "foundation/DebugModeModel.h"
-#include "foundation/ModalDialogState.h"
-#include "foundation/SelectedProgramStatus.h"
-#include "foundation/UserLanguage.h"
-#include "data/CurrentProgramData.h"
-#include "data/DataCenter.h"
 #include "data/LibraryDocument.h"
-#include "data/PresetDataChangeBroadcaster.h"
-#include "file/FactoryPreset.h"
-#include "file/PresetFileManager.h"
 #include "menu/ApplicationMenuManager.h"
-#include "midi/InstrumentMessages.h"
-#include "midi/MidiCommunicationManager.h"
 #include "midi/MidiDeviceManager.h"
 #include "ui/search/ProgramIndexKeeper.h"
 #include "ui/presets/PresetWindowManager.h"
-#include "ui/platform/TypefaceFiles.h"
-#include "ui/style/FontLibrary.h"
-#include "ui/style/TypefacePreferences.h"
 #include "ui/window/MainWindowManager.h"
-
 
 zundraLibrarianApplication::zundraLibrarianApplication()
 {
@@ -47,68 +24,6 @@ zundraLibrarianApplication::zundraLibrarianApplication()
 }
 
 zundraLibrarianApplication::~zundraLibrarianApplication() = default;
-
-void zundraLibrarianApplication::prepareLanguageAndFonts()
-{
-    using x47263_application::CurrentLanguageModel;
-
-    auto* language = CurrentLanguageModel::getInstance();
-    language->language = CurrentLanguageModel::languageFor (application::getUserLanguageCode());
-
-    // The header's Latin face and the Japanese one are all the program draws with.
-    ui::TypefaceFiles::useFolderForFrameworkFonts (ui::TypefaceFiles::prepareFolder (
-        ui::TypefaceFiles::userCacheFolder().getChildFile ("zundra-qx-librarian"),
-        { ui::typefacePreferences (false), ui::typefacePreferences (true) }));
-
-    auto* fonts = ui::FontLibrary::getInstance();
-    fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), language->isJapanese()));
-    fonts->setDefaultFont (fonts->makeFont (16.0f));
-
-    language->defaultFontName = fonts->getTypefaceName();
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (language->defaultFontName);
-}
-
-void zundraLibrarianApplication::prepareApplicationData (const juce::String& commandLine)
-{
-    // The shared pool first: the shutdown clean-up deletes it last, after everything that adds jobs.
-    BackgroundJobs::getInstance();
-
-    auto* preferences = x47263_preferences::PreferencesData::getInstance();
-    preferences->addStartupDefaults();
-
-    CTRVResource::getInstance();
-    x47263_preferences::createMidiDeviceManager (commandLine);
-    // Made before the current-program model, so it goes after it at shutdown and the
-    // model never hands a program to a transmitter that is gone.
-    x47263_midi::MidiCommunicationManager::getInstance();
-    application::PreferencesDataChangeBroadcaster::getInstance();
-    x47263_data::DataCenter::getInstance();
-
-    x47263_application::DebugModeModel::readMarkerFiles (application::ApplicationFolders::getPreferencesFolder());
-
-    ui::SelectedProgramStatus::getInstance();
-    x47263_data::LibraryDocument::getInstance();
-    x47263_data::CurrentProgramData::getInstance(); // observes the document made just before
-    x47263_data::CurrentProgramData::getInstance()->setHandOver (&x47263_midi::MidiCommunicationManager::getInstance()->getTransmitter());
-    ui::ModalDialogState::getInstance();
-    x47263_menu::ApplicationMenuManager::getInstance();
-    data::PresetDataChangeBroadcaster::getInstance();
-
-    midi::MidiDeviceManager::getInstance()->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
-
-    ui::FontLibrary::getInstance()->registerNamedFonts();
-    x47263_preferences::applyMidiPortPreferences();
-    x47263_preferences::applyProgramListHeight();
-
-    // Without any registered preset (a first start, or after Init) the built-in one is imported.
-    x47263_file::installFactoryPresetIfNeeded (*x47263_file::PresetFileManager::getInstance());
-
-    if (x47263_application::CurrentLanguageModel::getInstance()->isJapanese())
-        application::installJapaneseFrameworkTranslations();
-
-    // A preset file that does not read leaves the ones read before it; nothing to report here.
-    x47263_application::reloadPresets();
-}
 
 namespace
 {
@@ -159,8 +74,7 @@ void zundraLibrarianApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    prepareLanguageAndFonts();
-    prepareApplicationData (commandLine);
+    services.start (commandLine);
     startupProcess.listenToDevices();
 
     auto* windows = x47263_ui::MainWindowManager::getInstance();
@@ -226,6 +140,7 @@ void zundraLibrarianApplication::shutdown()
     }
 
     eventQueueWatch.reset();
+    services.stop();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/ApplicationServices.h"
 #include "application/ApplicationStartupProcess.h"
 #include "application/SingleInstanceChannel.h"
 #include "foundation/ApplicationInfo.h"
@@ -26,16 +27,13 @@ public:
 
     x47263_application::ApplicationStartupProcess& getStartupProcess() noexcept { return startupProcess; }
 
-    /** The order in which start-up created the application-wide objects (for diagnostics). */
-    static void prepareApplicationData (const juce::String& commandLine);
-    static void prepareLanguageAndFonts();
-
     /** Opens the preset window when the preferences ask for it, keeping the main window in front. */
     static void openPresetWindowIfWanted();
 
 private:
     void processCommandLine (const juce::String& commandLine, const juce::File& workingFolder);
 
+    x47263_application::ApplicationServices services;
     x47263_application::ApplicationStartupProcess startupProcess;
     application::SingleInstanceChannel instanceChannel;
     ui::RunWhenNoModalDialog startupReception;

@@ -1,5 +1,6 @@
 #include "application/SearchFolderPreferences.h"
 #include "cli/Subcommand.h"
+#include "file/collection/Collection.h"
 #include "file/index/ProgramIndex.h"
 #include <ostream>
 
@@ -69,9 +70,18 @@ int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostre
     if (! given)
         return exitUsage;
 
-    const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
+    const auto query = file::index::SearchQuery::parse (given->positional[0]);
+
+    if (! query.unknown.isEmpty())
+    {
+        err << "zdrtool search: not a search term: " << query.unknown.joinIntoString (", ")
+            << " (the terms are tag:NAME, is:favourite, is:hidden, is:reviewed and rating>=N)" << std::endl;
+        return exitUsage;
+    }
+
+    const ProgramIndex index (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
     noteAnEmptyIndex (index, err);
-    const auto results = index.search (given->positional[0]);
+    const auto results = index.search (query);
 
     if (given->has ("--json"))
     {

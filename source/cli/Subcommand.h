@@ -80,4 +80,6 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runMark (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runCollection (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

@@ -30,8 +30,16 @@ const std::vector<Subcommand>& getSubcommands()
           "and print its counts of files, programs and files that do not read; --rebuild starts it afresh",
           runIndex },
         { "search", "TEXT [--json]",
-          "print the indexed programs whose name, author or comment holds the text (names first; under 3 characters, names that begin with it)",
+          "print the indexed programs whose name, author or comment holds the text (names first; under 3 characters, names that begin with it); "
+          "the terms tag:NAME, is:favourite, is:hidden, is:reviewed and rating>=N narrow it by the marks, and hidden sounds are left out "
+          "unless is:hidden asks for them",
           runSearch },
+        { "mark", "[--favourite|--no-favourite] [--hidden|--no-hidden] [--reviewed|--no-reviewed] [--rating N] [--tag NAME]... [--untag NAME]... FILE [SLOT...]",
+          "mark the sounds of a file's programs (all, or the slots A1 to B7, or 1-based positions in SysEx and preset files) in the collection; "
+          "marks follow the sound into every file that holds it; --rating 0 clears the rating; prints each program's marks",
+          runMark },
+        { "collection", "export|import FILE",
+          "write every mark, tag and list to a JSON file, or merge one in (nothing here is removed; the newer choice wins)", runCollection },
         { "duplicates", "[--json]", "print the groups of indexed programs with the same sound, and with the same name but different sounds",
           runDuplicates },
     };

@@ -5,9 +5,10 @@
 
 namespace x47263_data
 {
-CurrentProgramData::CurrentProgramData()
+CurrentProgramData::CurrentProgramData (LibraryDocument& documentToFollow, DataCenter& presetsToRead, const ui::SelectedProgramStatus& selection)
+    : document (documentToFollow), presets (presetsToRead)
 {
-    const auto& selected = ui::SelectedProgramStatus::getInstance()->getSelectedPrograms();
+    const auto& selected = selection.getSelectedPrograms();
 
     if (selected.size() == 1)
     {
@@ -15,14 +16,13 @@ CurrentProgramData::CurrentProgramData()
         programIndex = selected.front();
     }
 
-    LibraryDocument::getInstance()->addObserver (this);
+    document.addObserver (this);
 }
 
 CurrentProgramData::~CurrentProgramData()
 {
     cancelPendingUpdate();
-    if (auto* document = LibraryDocument::getExistingInstance())
-        document->removeObserver (this);
+    document.removeObserver (this);
 }
 
 const ProgramData& CurrentProgramData::getDefaultProgram()
@@ -41,17 +41,15 @@ void CurrentProgramData::setCurrentProgram (int newSource, int newPresetIndex, i
 
 const ProgramData& CurrentProgramData::getCurrentProgram() const
 {
-    auto* dataCenter = DataCenter::getInstance();
-
     if (source == preset)
     {
-        if (presetIndex < dataCenter->getPresetLibrary().getNumPresets() && programIndex < numPresetPrograms)
-            return dataCenter->getPresetProgram (presetIndex, programIndex);
+        if (presetIndex < presets.getPresetLibrary().getNumPresets() && programIndex < numPresetPrograms)
+            return presets.getPresetProgram (presetIndex, programIndex);
     }
     else if (source == library)
     {
         if (programIndex < numLibrarySlots)
-            return LibraryDocument::getInstance()->getProgram (programIndex);
+            return document.getProgram (programIndex);
     }
 
     return getDefaultProgram();

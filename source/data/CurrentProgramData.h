@@ -4,10 +4,13 @@
 #include "foundation/Singleton.h"
 #include "data/LibraryDocument.h"
 #include "data/ProgramData.h"
+#include "foundation/SelectedProgramStatus.h"
 #include <juce_events/juce_events.h>
 
 namespace x47263_data
 {
+class DataCenter;
+
 class CurrentProgramDataObserver
 {
 public:
@@ -39,7 +42,8 @@ public:
         preset = 2
     };
 
-    CurrentProgramData();
+    /** Starts on the one selected slot, if one is; both services outlive it. */
+    CurrentProgramData (LibraryDocument& document, DataCenter& presets, const ui::SelectedProgramStatus& selection);
     ~CurrentProgramData() override;
 
     void setCurrentProgram (int newSource, int newPresetIndex, int newProgramIndex);
@@ -62,6 +66,8 @@ public:
     void handleAsyncUpdate() override;
 
 private:
+    LibraryDocument& document;
+    DataCenter& presets;
     int source = none;
     int presetIndex = -1;
     int programIndex = -1;

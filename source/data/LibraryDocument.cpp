@@ -79,6 +79,17 @@ void LibraryDocument::startOver (const LibraryData& newLibrary)
     announce();
 }
 
+bool LibraryDocument::performBeside (const juce::String& transactionName, std::unique_ptr<juce::UndoableAction> action)
+{
+    undoManager.beginNewTransaction (transactionName);
+
+    if (! undoManager.perform (action.release()))
+        return false;
+
+    announce();
+    return true;
+}
+
 bool LibraryDocument::undo()
 {
     if (! undoManager.canUndo() || ! undoManager.undo())

@@ -72,6 +72,11 @@ public:
     /** The library becomes this one with an empty history, untitled and unmodified. */
     void startOver (const LibraryData& newLibrary);
 
+    /** A change of something beside the library that shares its history (the collection's
+        marks): one undo step, performed now; the library and its saved status stay as they are.
+        False, and no step, when the action does nothing. */
+    bool performBeside (const juce::String& transactionName, std::unique_ptr<juce::UndoableAction> action);
+
     bool canUndo() const { return undoManager.canUndo(); }
     bool canRedo() const { return undoManager.canRedo(); }
     bool undo();

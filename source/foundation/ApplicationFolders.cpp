@@ -15,14 +15,16 @@ juce::File ApplicationFolders::getInspectionDataFolder()
         .getChildFile ("Zundra_librarian");
 }
 
-juce::File ApplicationFolders::getHistoryFolder()
+juce::File ApplicationFolders::getHistoryFolder() { return getDataFolder().getChildFile ("history"); }
+
+juce::File ApplicationFolders::getDataFolder()
 {
     // XDG: a value that is not an absolute path is to be ignored.
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
     const auto base = juce::File::isAbsolutePath (dataHome)
                           ? juce::File (dataHome)
                           : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-    return base.getChildFile ("zundra-qx-librarian").getChildFile ("history");
+    return base.getChildFile ("zundra-qx-librarian");
 }
 
 juce::XmlElement::TextFormat ApplicationFolders::xmlTextFormat()

@@ -14,8 +14,11 @@ struct ApplicationFolders
         (~/.config/VEXA/Zundra_librarian, following XDG_CONFIG_HOME). */
     static juce::File getInspectionDataFolder();
 
-    /** Where receptions and what writes replaced are kept: $XDG_DATA_HOME (normally
-        ~/.local/share) / zundra-qx-librarian / history. Not created here. */
+    /** The user's data the program keeps: $XDG_DATA_HOME (normally ~/.local/share) /
+        zundra-qx-librarian. Not created here. */
+    static juce::File getDataFolder();
+
+    /** Where receptions and what writes replaced are kept: the data folder's "history". */
     static juce::File getHistoryFolder();
 
     /** The standard XML text form for every document the program writes. */

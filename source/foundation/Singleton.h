@@ -1,7 +1,12 @@
 #pragma once
 
-/** Base of every application-wide object: one instance, made on first use on the
-    message thread and owned until the shutdown clean-up deletes it. */
+#include <juce_core/juce_core.h>
+#include <type_traits>
+#include <utility>
+
+/** Base of every application-wide object: one instance, on the message thread, owned until
+    the shutdown clean-up deletes it. One that needs no other is made on first use; one whose
+    constructor takes the services it uses is made by the start-up (or a test) with make(). */
 template <typename T>
 class Singleton
 {
@@ -20,13 +25,24 @@ public:
 
     static T* getInstance()
     {
-        if (instance == nullptr)
+        if constexpr (std::is_default_constructible_v<T>)
         {
-            instance = new T();
-            instanceBase = instance;
+            if (instance == nullptr)
+                adopt (*new T());
         }
 
+        // Made by the start-up with the services it uses, never behind its back.
+        jassert (instance != nullptr);
         return instance;
+    }
+
+    /** Makes the instance from the services it uses. */
+    template <typename... Args>
+    static T& make (Args&&... args)
+    {
+        jassert (instance == nullptr);
+        adopt (*new T (std::forward<Args> (args)...));
+        return *instance;
     }
 
     /** The instance if it exists; for destructors that unregister from objects that may

@@ -22,6 +22,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "tools/DebugWindow.h"
 #include "tools/JIGControlWindow.h"
+#include "ui/collection/MarkCommands.h"
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/ConnectionCheckComponent.h"
@@ -82,6 +83,17 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuMidiConnectionCheck"), nullptr, "MIDI", 0, 0 },
         { textKey ("MenuEditFindPrograms"), nullptr, "Edit", 'f', cmd },
         { textKey ("MenuEditFindDuplicates"), nullptr, "Edit", 0, 0 },
+        // Single keys, as in photo and sound collections: a text field takes them first.
+        { textKey ("MenuMarkFavourite"), nullptr, "Marks", 'f', 0 },
+        { textKey ("MenuMarkHidden"), nullptr, "Marks", 'h', 0 },
+        { textKey ("MenuMarkReviewed"), nullptr, "Marks", 'r', 0 },
+        { textKey ("MenuMarkTags"), nullptr, "Marks", 't', 0 },
+        { textKey ("MenuMarkRating1"), nullptr, "Marks", '1', 0 },
+        { textKey ("MenuMarkRating2"), nullptr, "Marks", '2', 0 },
+        { textKey ("MenuMarkRating3"), nullptr, "Marks", '3', 0 },
+        { textKey ("MenuMarkRating4"), nullptr, "Marks", '4', 0 },
+        { textKey ("MenuMarkRating5"), nullptr, "Marks", '5', 0 },
+        { textKey ("MenuMarkRatingClear"), nullptr, "Marks", '0', 0 },
     };
 
     return entries[id >= 1 && id <= lastCommand ? id : 0];
@@ -103,6 +115,7 @@ const juce::String& displayName (int id)
 const std::vector<int>& selection() { return ui::SelectedProgramStatus::getInstance()->getSelectedPrograms(); }
 x47263_data::LibraryDocument& document() { return *x47263_data::LibraryDocument::getInstance(); }
 const x47263_data::LibraryData& library() { return document().getLibrary(); }
+x47263_midi::Connection instrument() { return x47263_midi::MidiCommunicationManager::getInstance()->connection(); }
 
 /** The search field of the main window's left pane, focused. */
 bool runEditFindPrograms()
@@ -359,7 +372,7 @@ void receive (const std::vector<int>& slots, const ReceptionFactory& makeProcess
 
 bool runMidiReceiveLibrary()
 {
-    receive ({}, [] (auto& received) { return std::make_unique<x47263_midi::ReceiveLibraryProcess> (received); });
+    receive ({}, [] (auto& received) { return std::make_unique<x47263_midi::ReceiveLibraryProcess> (received, instrument()); });
     return true;
 }
 
@@ -369,7 +382,7 @@ bool runMidiWriteLibrary()
         return true;
 
     x47263_midi::ScopedTransmissionSuspension busy;
-    x47263_midi::WriteLibraryProcess process (library());
+    x47263_midi::WriteLibraryProcess process (library(), instrument());
     runWrite (process);
     return true;
 }
@@ -382,7 +395,7 @@ bool runMidiReceiveProgram()
     if (slots.empty())
         return true;
 
-    receive (slots, [&slots] (auto& received) { return std::make_unique<x47263_midi::ReceiveSelectedProgramProcess> (slots, received); });
+    receive (slots, [&slots] (auto& received) { return std::make_unique<x47263_midi::ReceiveSelectedProgramProcess> (slots, received, instrument()); });
     return true;
 }
 
@@ -392,7 +405,7 @@ bool runMidiWriteProgram()
         return true;
 
     x47263_midi::ScopedTransmissionSuspension busy;
-    x47263_midi::WriteSelectedProgramProcess process (selection(), library());
+    x47263_midi::WriteSelectedProgramProcess process (selection(), library(), instrument());
     runWrite (process);
     return true;
 }
@@ -490,7 +503,12 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
         case midiWriteProgram: return count >= 1;
         case editUndo: return document().canUndo();
         case editRedo: return document().canRedo();
-        default: return true;
+        case markFavourite:
+        case markHidden:
+        case markReviewed:
+        case markTags:
+        case markRatingClear: return ui::canMarkInFocus();
+        default: return id >= markRating1 && id < markRating1 + 5 ? ui::canMarkInFocus() : true;
     }
 }
 
@@ -546,7 +564,12 @@ bool ApplicationMenuCommands::performCommand (int id)
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
         case fileImportSysEx: return runFileImportSysEx();
         case fileExportSysEx: return runFileExportSysEx();
-        default: return false;
+        case markFavourite: return ui::toggleInFocus (ui::MarkFlag::favourite);
+        case markHidden: return ui::toggleInFocus (ui::MarkFlag::hidden);
+        case markReviewed: return ui::toggleInFocus (ui::MarkFlag::reviewed);
+        case markTags: return ui::openTagPaletteInFocus();
+        case markRatingClear: return ui::rateInFocus (0);
+        default: return id >= markRating1 && id < markRating1 + 5 && ui::rateInFocus (id - markRating1 + 1);
     }
 }
 } // namespace x47263_menu

@@ -46,7 +46,11 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
             items.push_back (fileExit);
             return items;
         }
-        case 1: return { editUndo, editRedo, 0, editCut, editCopy, editPaste, editClear, 0, editFindPrograms, editFindDuplicates };
+        case 1:
+            return { editUndo,      editRedo,    0,           editCut,         editCopy,        editPaste,       editClear,
+                     0,             editFindPrograms,         editFindDuplicates,              0,               markFavourite,
+                     markHidden,    markReviewed, markTags,   0,               markRating1,     markRating1 + 1, markRating1 + 2,
+                     markRating1 + 3, markRating1 + 4, markRatingClear };
         case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram, 0, midiConnectionCheck };
         case 3:
         {

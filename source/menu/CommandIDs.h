@@ -33,7 +33,13 @@ enum CommandIDs
     midiConnectionCheck = 26,
     editFindPrograms = 27,
     editFindDuplicates = 28,
+    markFavourite = 29,
+    markHidden = 30,
+    markReviewed = 31,
+    markTags = 32,
+    markRating1 = 33, // to markRating1 + 4: one to five stars
+    markRatingClear = 38,
 
-    lastCommand = editFindDuplicates
+    lastCommand = markRatingClear
 };
 } // namespace x47263_menu

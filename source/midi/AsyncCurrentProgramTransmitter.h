@@ -21,7 +21,7 @@ class AsyncCurrentProgramTransmitter : public juce::Thread,
 {
 public:
     /** connectionToUse is asked on the message thread, at each request. */
-    explicit AsyncCurrentProgramTransmitter (std::function<Connection()> connectionToUse = Connection::ofDeviceManager);
+    explicit AsyncCurrentProgramTransmitter (std::function<Connection()> connectionToUse);
     ~AsyncCurrentProgramTransmitter() override;
 
     /** Message thread. Does nothing while suspended. */

@@ -5,6 +5,11 @@
 
 namespace x47263_midi
 {
+MidiCommunicationManager::MidiCommunicationManager (midi::MidiDeviceManager& devicesToUse)
+    : devices (devicesToUse), transmitter ([this] { return connection(); })
+{
+}
+
 int MidiCommunicationManager::runProcess (midi::MidiCommunicationProcess& process)
 {
     // Two exchanges at once would take each other's replies.
@@ -19,6 +24,6 @@ int MidiCommunicationManager::runProcess (midi::MidiCommunicationProcess& proces
     if (modal.wasNested())
         return 1;
 
-    return midi::runCommunicationDialog (process, *midi::MidiDeviceManager::getInstance());
+    return midi::runCommunicationDialog (process, devices);
 }
 } // namespace x47263_midi

@@ -12,8 +12,12 @@ class MidiCommunicationManager : public Singleton<MidiCommunicationManager>,
                                  public juce::DeletedAtShutdown
 {
 public:
-    MidiCommunicationManager() = default;
+    /** The device manager outlives it. */
+    explicit MidiCommunicationManager (midi::MidiDeviceManager& devicesToUse);
     ~MidiCommunicationManager() override = default;
+
+    /** Where the processes talk now; message thread. */
+    Connection connection() const { return Connection::of (devices); }
 
     /** Message thread. Runs the process behind the modal progress dialog and returns once
         it has closed: 0 when the process succeeded, 1 when it failed, was cancelled or the
@@ -28,6 +32,7 @@ public:
     AsyncCurrentProgramTransmitter& getTransmitter() noexcept { return transmitter; }
 
 private:
+    midi::MidiDeviceManager& devices;
     AsyncCurrentProgramTransmitter transmitter;
 
     JUCE_DECLARE_NON_COPYABLE (MidiCommunicationManager)

@@ -23,10 +23,9 @@ std::vector<int> allSlots()
 }
 } // namespace
 
-Connection Connection::ofDeviceManager()
+Connection Connection::of (midi::MidiDeviceManager& manager)
 {
-    auto* manager = midi::MidiDeviceManager::getInstance();
-    return { manager->getPort(), manager->getFamilyCode() };
+    return { manager.getPort(), manager.getFamilyCode() };
 }
 
 InstrumentCommunicationProcess::InstrumentCommunicationProcess (const char* title, const char* status, Connection c)

@@ -4,6 +4,11 @@
 #include "midi/MidiCommunicationProcess.h"
 #include <functional>
 
+namespace midi
+{
+class MidiDeviceManager;
+}
+
 namespace x47263_midi
 {
 /** Where a process talks: a port layer and the family code of the instrument's messages. */
@@ -15,8 +20,8 @@ struct Connection
     /** When set and true, a waiting exchange ends at once as cancelled (not owned). */
     const std::atomic<bool>* abort = nullptr;
 
-    /** The MIDI device manager's port and codes; message thread (it may create the manager). */
-    static Connection ofDeviceManager();
+    /** The device manager's port and codes; message thread. */
+    static Connection of (midi::MidiDeviceManager& manager);
 };
 
 /** The part every process shares: progress 0, its status text, then the identity inquiry
@@ -45,7 +50,7 @@ class ReceiveSelectedProgramProcess : public InstrumentCommunicationProcess
 {
 public:
     ReceiveSelectedProgramProcess (std::vector<int> programNumbers, x47263_data::LibraryData& libraryToFill,
-                                   Connection c = Connection::ofDeviceManager());
+                                   Connection c);
 
 protected:
     ReceiveSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
@@ -61,14 +66,14 @@ private:
 class ReceiveLibraryProcess : public ReceiveSelectedProgramProcess
 {
 public:
-    explicit ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c = Connection::ofDeviceManager());
+    explicit ReceiveLibraryProcess (x47263_data::LibraryData& libraryToFill, Connection c);
 };
 
 /** Sends one program to the instrument's edit buffer. */
 class TransmitCurrentProgramProcess : public InstrumentCommunicationProcess
 {
 public:
-    explicit TransmitCurrentProgramProcess (const x47263_data::ProgramData& programToSend, Connection c = Connection::ofDeviceManager());
+    explicit TransmitCurrentProgramProcess (const x47263_data::ProgramData& programToSend, Connection c);
 
 private:
     MidiCommunicationError runSteps (int channel) override;
@@ -83,7 +88,7 @@ class WriteSelectedProgramProcess : public InstrumentCommunicationProcess
 {
 public:
     WriteSelectedProgramProcess (std::vector<int> programNumbers, const x47263_data::LibraryData& libraryToWrite,
-                                 Connection c = Connection::ofDeviceManager());
+                                 Connection c);
 
     enum class SlotOutcome
     {
@@ -142,7 +147,7 @@ private:
 class WriteLibraryProcess : public WriteSelectedProgramProcess
 {
 public:
-    explicit WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c = Connection::ofDeviceManager());
+    explicit WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c);
 
 private:
     MidiCommunicationError runSteps (int channel) override;

@@ -20,8 +20,7 @@ public:
     static constexpr int height = 610;
 
     /** Reads the data files from the folder once, then sends the row of number 0. */
-    explicit JIGControlComponent (midi::MidiDeviceManager& deviceManager = *midi::MidiDeviceManager::getInstance(),
-                                  const juce::File& dataFolder = application::ApplicationFolders::getInspectionDataFolder());
+    JIGControlComponent (midi::MidiDeviceManager& deviceManager, const juce::File& dataFolder);
     ~JIGControlComponent() override;
 
     void paint (juce::Graphics& g) override;

@@ -1,6 +1,8 @@
 #include "tools/JIGControlWindow.h"
 #include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
+#include "foundation/ApplicationFolders.h"
+#include "midi/MidiDeviceManager.h"
 #include "ZundraImages.h"
 
 namespace x47263_ui
@@ -10,7 +12,7 @@ JIGControlWindow::JIGControlWindow()
 {
     // On the desktop only once sized, so that no window manager ever sees it at another size.
     setUsingNativeTitleBar (true);
-    setContentOwned (new JIGControlComponent(), true);
+    setContentOwned (new JIGControlComponent (*midi::MidiDeviceManager::getInstance(), application::ApplicationFolders::getInspectionDataFolder()), true);
     setResizable (false, false);
     centreWithSize (JIGControlComponent::width, JIGControlComponent::height);
     addToDesktop();

@@ -142,7 +142,7 @@ class InitializePresets(unittest.TestCase):
         self.assertRegex(record[2], r"^DeletionDate=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
 
 
-WINDOW_SIZE = (940, 485)
+WINDOW_SIZE = (940, 511)
 
 
 def window_state(window):

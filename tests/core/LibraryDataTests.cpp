@@ -167,7 +167,8 @@ protected:
         observer.count = 0;
     }
 
-    x47263_data::CurrentProgramData current;
+    ui::SelectedProgramStatus selection; // slot 0 alone, as at start
+    x47263_data::CurrentProgramData current { *x47263_data::LibraryDocument::getInstance(), *x47263_data::DataCenter::getInstance(), selection };
     CountingObserver observer;
     RecordingHandOver handOver;
 };

@@ -1,5 +1,5 @@
 #include "foundation/CTRVResource.h"
-#include "application/ZundraLibrarianApplication.h"
+#include "application/ApplicationServices.h"
 #include "midi/MidiCommunicationDialog.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/platform/JackMidiService.h"
@@ -81,7 +81,7 @@ struct CommunicationDialog : testing_support::OnPrivateJackServer
             return;
 
         // The fonts as the program sets them up, so the pictures show what a user sees.
-        zundraLibrarianApplication::prepareLanguageAndFonts();
+        x47263_application::ApplicationServices::startLanguageAndFonts();
         ui::FontLibrary::getInstance()->registerNamedFonts();
         manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::JackMidiService>());
         manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);

@@ -26,7 +26,7 @@ TEST (MainWindow, PlacementAndPaneSplit)
     using x47263_ui::MainWindowManager;
     EXPECT_FALSE (MainWindowManager::storedPlacement (-1, -1).has_value());
     EXPECT_FALSE (MainWindowManager::storedPlacement (10, -1).has_value());
-    EXPECT_EQ (MainWindowManager::storedPlacement (0, 0), juce::Rectangle<int> (0, 0, 940, 485)) << "(0, 0) counts as stored";
+    EXPECT_EQ (MainWindowManager::storedPlacement (0, 0), juce::Rectangle<int> (0, 0, 940, 511)) << "(0, 0) counts as stored";
 
     EXPECT_EQ (ProgramPaneComponent::splitWidths (940), (std::pair<int, int> { 281, 659 }));
 

@@ -6,6 +6,7 @@
 #include "support/ProgramFileFixtures.h"
 #include "support/TestSupport.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/collection/CollectionKeeper.h"
 #include "ui/search/ProgramSearchComponent.h"
 #include "ui/style/FontLibrary.h"
 
@@ -30,6 +31,8 @@ struct ProgramSearchTest : ::testing::Test
 
         auto* keeper = ui::ProgramIndexKeeper::getInstance();
         keeper->setDatabaseFile (scratch.folder.getChildFile ("index.sqlite"));
+        keeper->setCollectionFile (scratch.folder.getChildFile ("collection.sqlite"));
+        ui::CollectionKeeper::getInstance()->setDatabaseFile (scratch.folder.getChildFile ("collection.sqlite"));
         keeper->start();
         ASSERT_TRUE (waitFor ([keeper] { return keeper->getProgress().upToDate; })) << "the first pass never ended";
 
@@ -126,6 +129,58 @@ TEST_F (ProgramSearchTest, ReturnLoadsIntoTheSelectedSlotAndResultsDragAsTheirPr
     EXPECT_EQ (dragged.getItem (0)[0].toString(), files.getChildFile ("bank.zdrlib").getFullPathName());
     EXPECT_EQ (dragged.getItem (0)[1].toString(), "library");
     EXPECT_EQ ((int) dragged.getItem (0)[2], 1);
+}
+
+// Marks set on selected results narrow the search through the chips, with an empty field too;
+// the undo takes them back, and an unknown term is said.
+TEST_F (ProgramSearchTest, ChipsFilterByTheMarksOfSelectedResultsAndUndoTakesThemBack)
+{
+    type ("quartz");
+    ASSERT_EQ (resultNames(), (std::vector<juce::String> { "Quartz Bass", "Warm Pad" }));
+
+    // Both results marked in one step from the list's selection.
+    search.getList().selectRangeOfRows (0, 1);
+    const auto sounds = search.getSoundsToMark();
+    ASSERT_EQ (sounds.size(), 2u);
+    file::collection::MarkChange change;
+    change.favourite = true;
+    change.addTags.add ("bass");
+    ASSERT_TRUE (ui::CollectionKeeper::getInstance()->mark (sounds, change));
+    change = {};
+    change.addTags.add ("keys");
+    ASSERT_TRUE (ui::CollectionKeeper::getInstance()->mark ({ sounds[1] }, change));
+    testing_support::pumpMessages (20);
+
+    search.clear();
+    ui::ProgramSearchComponent::Filters filters;
+    filters.tags.add ("keys");
+    search.setFilters (filters);
+    ASSERT_TRUE (ui::ProgramIndexKeeper::getInstance()->waitForQueries (5000));
+    testing_support::pumpMessages (20);
+    EXPECT_TRUE (search.isSearching());
+    EXPECT_EQ (resultNames(), (std::vector<juce::String> { "Warm Pad" })) << "an empty field with a chip lists every match";
+
+    filters.tags.add ("bass");
+    search.setFilters (filters);
+    ASSERT_TRUE (ui::ProgramIndexKeeper::getInstance()->waitForQueries (5000));
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (resultNames(), (std::vector<juce::String> { "Quartz Bass", "Warm Pad" })) << "any of the tags";
+
+    filters.allTags = true;
+    search.setFilters (filters);
+    type ("");
+    EXPECT_EQ (resultNames(), (std::vector<juce::String> { "Warm Pad" })) << "all of the tags";
+
+    auto undo = testing_support::history();
+    ASSERT_TRUE (undo->undo()); // the "keys" tag
+    testing_support::pumpMessages (50);
+    ASSERT_TRUE (ui::ProgramIndexKeeper::getInstance()->waitForQueries (5000));
+    testing_support::pumpMessages (20);
+    EXPECT_TRUE (resultNames().empty()) << "no sound has both tags any more";
+
+    search.clear();
+    type ("is:loud pad");
+    EXPECT_TRUE (search.getStatusText().contains ("is:loud")) << search.getStatusText();
 }
 
 // A file saved into a searched folder while the window is open turns up in the results shown.

@@ -3,7 +3,7 @@
 #include "foundation/CTRVResource.h"
 #include "application/FrameworkTranslations.h"
 #include "application/PreferencesEditComponent.h"
-#include "application/ZundraLibrarianApplication.h"
+#include "application/ApplicationServices.h"
 #include "foundation/ApplicationInfo.h"
 #include "foundation/CurrentLanguageModel.h"
 #include "menu/ApplicationMenuManager.h"
@@ -69,7 +69,7 @@ private:
         // The table, the language and the named fonts are made again, as at start-up.
         delete CTRVResource::getExistingInstance();
         delete ui::FontLibrary::getExistingInstance();
-        zundraLibrarianApplication::prepareLanguageAndFonts();
+        x47263_application::ApplicationServices::startLanguageAndFonts();
         ui::FontLibrary::getInstance()->registerNamedFonts();
         CTRVResource::getInstance();
     }

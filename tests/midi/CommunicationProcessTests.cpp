@@ -1,6 +1,8 @@
 #include "foundation/CTRVResource.h"
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
+#include "data/LibraryDocument.h"
+#include "foundation/SelectedProgramStatus.h"
 #include "midi/AsyncCurrentProgramTransmitter.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
@@ -360,14 +362,17 @@ TEST_F (Processes, SelectingFiveProgramsQuicklySendsTheFirstAndThenOnlyTheFifth)
     const auto connection = connect();
     AsyncCurrentProgramTransmitter transmitter ([connection] { return connection; });
 
-    auto* current = x47263_data::CurrentProgramData::getInstance();
+    auto& document = *x47263_data::LibraryDocument::getInstance();
+    ui::SelectedProgramStatus selection;
+    x47263_data::CurrentProgramData currentProgram (document, *x47263_data::DataCenter::getInstance(), selection);
+    auto* current = &currentProgram;
     current->setHandOver (&transmitter);
     x47263_data::LibraryData library;
 
     for (int slot = 0; slot < 5; ++slot)
         library.getProgram (slot).getBinary()[0] = (uint8_t) (0x10 + slot);
 
-    x47263_data::LibraryDocument::getInstance()->startOver (library);
+    document.startOver (library);
 
     // The first selection is on its way (taken by the thread) before the next four come.
     current->setCurrentProgram (x47263_data::CurrentProgramData::library, -1, 0);

@@ -1,75 +1,12 @@
 #include "file/index/IndexDatabase.h"
+#include "file/index/SoundFingerprint.h"
+#include "file/index/SqliteStatement.h"
 #include <algorithm>
 #include <map>
 #include <sqlite3.h>
 
 namespace file::index
 {
-/** One prepared statement; every value is bound, never spliced into the text. */
-class Statement
-{
-public:
-    Statement (sqlite3* db, const char* sql)
-    {
-        if (db == nullptr || sqlite3_prepare_v2 (db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            statement = nullptr;
-    }
-
-    ~Statement() { sqlite3_finalize (statement); }
-    Statement (const Statement&) = delete;
-    Statement& operator= (const Statement&) = delete;
-
-    bool isValid() const noexcept { return statement != nullptr; }
-
-    Statement& bind (int index, const juce::String& text)
-    {
-        sqlite3_bind_text (statement, index, text.toRawUTF8(), -1, SQLITE_TRANSIENT);
-        return *this;
-    }
-
-    Statement& bind (int index, juce::int64 value)
-    {
-        sqlite3_bind_int64 (statement, index, value);
-        return *this;
-    }
-
-    /** True while there is a row. */
-    bool next() { return statement != nullptr && sqlite3_step (statement) == SQLITE_ROW; }
-
-    bool run()
-    {
-        if (statement == nullptr)
-            return false;
-
-        const auto result = sqlite3_step (statement);
-        sqlite3_reset (statement);
-        return result == SQLITE_DONE || result == SQLITE_ROW;
-    }
-
-    void reset()
-    {
-        sqlite3_reset (statement);
-        sqlite3_clear_bindings (statement);
-    }
-
-    juce::String text (int column) const
-    {
-        const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-        return value != nullptr ? juce::String::fromUTF8 (value, sqlite3_column_bytes (statement, column)) : juce::String();
-    }
-
-    juce::int64 integer (int column) const { return sqlite3_column_int64 (statement, column); }
-
-    std::string bytes (int column) const
-    {
-        const auto* value = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
-        return value != nullptr ? std::string (value, (size_t) sqlite3_column_bytes (statement, column)) : std::string();
-    }
-
-private:
-    sqlite3_stmt* statement = nullptr;
-};
-
 namespace
 {
 const char* const schema = R"sql(
@@ -100,11 +37,6 @@ CREATE VIRTUAL TABLE comment_text USING fts5 (comment, content='programs', conte
 
 // The columns every result row reads, in the order readRow() takes them.
 #define ZUNDRA_RESULT_COLUMNS "f.path, p.position, p.label, p.name, p.author, p.comment, f.kind, p.fingerprint"
-
-// Stored as the 64-bit number its 16 hex digits spell: half the size of the text in the table and its index.
-juce::int64 fingerprintValue (const juce::String& hex) { return (juce::int64) std::strtoull (hex.toRawUTF8(), nullptr, 16); }
-
-juce::String fingerprintText (juce::int64 value) { return juce::String::toHexString (value).paddedLeft ('0', 16); }
 
 IndexedProgram readRow (const Statement& row)
 {
@@ -365,12 +297,99 @@ juce::String jsonList (const Ids& ids)
 
 } // namespace
 
-SearchResults IndexDatabase::search (const juce::String& text, int limit) const
+bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
+{
+    if (collectionAttached || db == nullptr || collectionFile == juce::File() || ! collectionFile.existsAsFile())
+        return collectionAttached;
+
+    Statement attach (db, "ATTACH DATABASE ?1 AS c");
+    attach.bind (1, collectionFile.getFullPathName());
+
+    if (! attach.run())
+        return false;
+
+    // A collection just being made has no tables yet: looked at again on the next search.
+    Statement tables (db, "SELECT count(*) FROM c.sqlite_master WHERE name IN ('marks', 'tags', 'sound_tags')");
+    collectionAttached = tables.next() && tables.integer (0) == 3;
+    tables.reset();
+
+    if (! collectionAttached)
+        exec ("DETACH DATABASE c");
+
+    return collectionAttached;
+}
+
+namespace
+{
+/** The collection's terms as a condition on programs p, from fixed parts; its values are
+    bound from the given parameter number on. */
+struct MarkFilter
+{
+    juce::String sql;
+    std::vector<std::function<void (Statement&)>> binds;
+    bool matchesNothing = false;
+
+    MarkFilter (const SearchQuery& query, bool attached, int firstParameter)
+    {
+        if (! attached)
+        {
+            // Without a collection nothing is marked: a filter by marks finds nothing.
+            matchesNothing = query.hasFilters();
+            sql = "1";
+            return;
+        }
+
+        juce::StringArray parts;
+        auto parameter = firstParameter;
+        parts.add (juce::String ("p.fingerprint ") + (query.hidden ? "" : "NOT ") + "IN (SELECT sound FROM c.marks WHERE hidden = 1)");
+
+        if (query.favourite)
+            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE favourite = 1)");
+        if (query.reviewed)
+            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE reviewed = 1)");
+
+        if (query.minimumRating > 0)
+        {
+            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE rating >= ?" + juce::String (parameter) + ")");
+            const auto rating = (juce::int64) query.minimumRating;
+            const auto index = parameter++;
+            binds.push_back ([rating, index] (Statement& s) { s.bind (index, rating); });
+        }
+
+        for (const auto& group : query.tagGroups)
+        {
+            parts.add ("p.fingerprint IN (SELECT st.sound FROM c.sound_tags st JOIN c.tags t ON t.id = st.tag "
+                       "WHERE t.name IN (SELECT value FROM json_each (?" + juce::String (parameter) + ")))");
+            juce::Array<juce::var> names;
+            for (const auto& name : group)
+                names.add (name);
+            const auto list = juce::JSON::toString (names, true);
+            const auto index = parameter++;
+            binds.push_back ([list, index] (Statement& s) { s.bind (index, list); });
+        }
+
+        sql = parts.joinIntoString (" AND ");
+    }
+
+    void bindTo (Statement& statement) const
+    {
+        for (const auto& bind : binds)
+            bind (statement);
+    }
+};
+} // namespace
+
+SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const juce::File& collectionFile) const
 {
     SearchResults results;
-    const auto wanted = text.trim();
+    const auto wanted = query.words.trim();
 
-    if (wanted.isEmpty() || db == nullptr || limit <= 0)
+    if ((wanted.isEmpty() && ! query.hasFilters()) || db == nullptr || limit <= 0)
+        return results;
+
+    const MarkFilter filter (query, attachCollection (collectionFile), 4);
+
+    if (filter.matchesNothing)
         return results;
 
     Ids shown;
@@ -378,14 +397,17 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
 
     if (wanted.length() < 3)
     {
-        // Too short for trigrams: names that start with it.
+        // Too short for trigrams: names that start with it (every name when there are no words).
         const auto key = nameKey (wanted);
-        Statement count (db, "SELECT count(*) FROM programs WHERE name_key >= ?1 AND name_key < ?2");
+        const auto where = "FROM programs p WHERE p.name_key >= ?1 AND p.name_key < ?2 AND " + filter.sql;
+        Statement count (db, ("SELECT count(*) " + where).toRawUTF8());
         count.bind (1, key).bind (2, prefixEnd (key));
+        filter.bindTo (count);
         results.total = count.next() ? (int) count.integer (0) : 0;
 
-        Statement first (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id LIMIT ?3");
+        Statement first (db, ("SELECT p.id " + where + " ORDER BY p.name_key, p.id LIMIT ?3").toRawUTF8());
         first.bind (1, key).bind (2, prefixEnd (key)).bind (3, (juce::int64) limit);
+        filter.bindTo (first);
 
         while (first.next())
             shown.push_back (first.integer (0));
@@ -396,16 +418,19 @@ SearchResults IndexDatabase::search (const juce::String& text, int limit) const
     {
         // Each program once, in the first of name, author and comment that holds the text.
         const auto phrase = "\"" + wanted.replace ("\"", "\"\"") + "\"";
-        const auto matching = [&] (const char* sql)
+        const auto matching = [&] (const char* table)
         {
-            Statement query (db, sql);
-            query.bind (1, phrase);
-            return idsOf (query);
+            const auto sql = juce::String ("SELECT ") + table + ".rowid FROM " + table + " JOIN programs p ON p.id = " + table + ".rowid WHERE "
+                             + table + " MATCH ?1 AND " + filter.sql;
+            Statement found (db, sql.toRawUTF8());
+            found.bind (1, phrase);
+            filter.bindTo (found);
+            return idsOf (found);
         };
 
-        const auto names = matching ("SELECT rowid FROM name_text WHERE name_text MATCH ?1");
-        const auto authors = without (matching ("SELECT rowid FROM author_text WHERE author_text MATCH ?1"), names);
-        const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
+        const auto names = matching ("name_text");
+        const auto authors = without (matching ("author_text"), names);
+        const auto comments = without (without (matching ("comment_text"), names), authors);
         results.total = (int) (names.size() + authors.size() + comments.size());
 
         // Within a rank by name. When more match than are shown, the shown ones are the first the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file/index/IndexedProgram.h"
+#include "file/index/SearchQuery.h"
 #include <functional>
 #include <unordered_map>
 
@@ -51,7 +52,8 @@ public:
     void removeFolder (const juce::String& folderPath);
     void clear();
 
-    SearchResults search (const juce::String& text, int limit) const;
+    /** The query's words and terms; the marks come from the collection file when it exists. */
+    SearchResults search (const SearchQuery& query, int limit, const juce::File& collectionFile) const;
     std::vector<DuplicateGroup> duplicates() const;
 
     int countPrograms() const;
@@ -66,7 +68,10 @@ private:
     void removePrograms (const char* fileCondition, const std::function<void (Statement&)>& bind);
     int countOf (const char* sql) const;
 
+    bool attachCollection (const juce::File& collectionFile) const;
+
     sqlite3* db = nullptr;
+    mutable bool collectionAttached = false;
     bool setAside = false;
     bool inBatch = false;
     juce::int64 batchStart = 0;

@@ -14,13 +14,16 @@ juce::File ProgramIndex::defaultDatabaseFile()
     return base.getChildFile ("zundra-qx-librarian").getChildFile ("index.sqlite");
 }
 
-ProgramIndex::ProgramIndex (juce::File databaseFile) : database (std::make_unique<IndexDatabase> (databaseFile)) {}
+ProgramIndex::ProgramIndex (juce::File databaseFile, juce::File collectionFile)
+    : database (std::make_unique<IndexDatabase> (databaseFile)), collection (std::move (collectionFile))
+{
+}
 
 ProgramIndex::~ProgramIndex() = default;
 
 bool ProgramIndex::isOpen() const { return database->isOpen(); }
 
-SearchResults ProgramIndex::search (const juce::String& text, int limit) const { return database->search (text, limit); }
+SearchResults ProgramIndex::search (const SearchQuery& query, int limit) const { return database->search (query, limit, collection); }
 
 std::vector<DuplicateGroup> ProgramIndex::findDuplicates() const { return database->duplicates(); }
 

@@ -2,6 +2,7 @@
 
 #include "data/ProgramData.h"
 #include "file/index/IndexedProgram.h"
+#include "file/index/SearchQuery.h"
 #include "foundation/BackgroundJobs.h"
 #include <functional>
 #include <memory>
@@ -20,14 +21,17 @@ public:
     /** $XDG_CACHE_HOME/zundra-qx-librarian/index.sqlite (normally under ~/.cache). */
     static juce::File defaultDatabaseFile();
 
-    /** Opens the database; a damaged, locked or older one is set aside and rebuilt. Never throws. */
-    explicit ProgramIndex (juce::File databaseFile);
+    /** Opens the database; a damaged, locked or older one is set aside and rebuilt. Never throws.
+        Searches filter by the marks in the collection file, when there is one. */
+    explicit ProgramIndex (juce::File databaseFile, juce::File collectionFile = {});
     ~ProgramIndex();
 
     bool isOpen() const;
 
-    /** Names before authors before comments; under 3 characters, a prefix match on names. */
-    SearchResults search (const juce::String& text, int limit = 1000) const;
+    /** Names before authors before comments; under 3 characters, a prefix match on names.
+        Terms filter by marks; hidden sounds are left out unless asked for. */
+    SearchResults search (const SearchQuery& query, int limit = 1000) const;
+    SearchResults search (const juce::String& text, int limit = 1000) const { return search (SearchQuery::parse (text), limit); }
     std::vector<DuplicateGroup> findDuplicates() const;
 
     int programCount() const;
@@ -36,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<IndexDatabase> database;
+    juce::File collection;
 };
 
 /** Reads the program a result names from its file again (never from the index). */

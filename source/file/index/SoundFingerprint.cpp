@@ -23,4 +23,8 @@ juce::String soundFingerprint (const x47263_data::ProgramBinary& binary)
     hash ^= hash >> 31;
     return juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
 }
+
+juce::int64 fingerprintValue (const juce::String& hex) { return (juce::int64) std::strtoull (hex.toRawUTF8(), nullptr, 16); }
+
+juce::String fingerprintText (juce::int64 value) { return juce::String::toHexString (value).paddedLeft ('0', 16); }
 } // namespace file::index

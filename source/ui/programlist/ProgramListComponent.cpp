@@ -6,6 +6,9 @@
 #include "file/index/ProgramIndex.h"
 #include "ui/dragdrop/ProgramListDrops.h"
 #include "ui/programlist/ProgramListItemComponents.h"
+#include "foundation/CTRVResource.h"
+#include "menu/ApplicationMenuManager.h"
+#include "menu/CommandIDs.h"
 
 const juce::Colour ProgramListComponent::insertionMarkerColour { 0xff333333 };
 const juce::Colour ProgramListComponent::hoveredRowColour { juce::Colour (0x333333).withAlpha ((juce::uint8) 221) };
@@ -47,6 +50,7 @@ ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui:
 
     x47263_data::LibraryDocument::getInstance()->addObserver (this);
     ui::SelectedProgramStatus::getInstance()->addListener (this);
+    ui::CollectionKeeper::getInstance()->addListener (this);
     setName ("Program List");
 
     setRowHeight (programListRowHeight());
@@ -56,6 +60,8 @@ ProgramListComponent::ProgramListComponent (ui::ProgramListViewInterface& v, ui:
 
 ProgramListComponent::~ProgramListComponent()
 {
+    if (auto* keeper = ui::CollectionKeeper::getExistingInstance())
+        keeper->removeListener (this);
     if (auto* broadcaster = ui::SelectedProgramStatus::getExistingInstance())
         broadcaster->removeListener (this);
     if (auto* document = x47263_data::LibraryDocument::getExistingInstance())
@@ -136,6 +142,24 @@ void ProgramListComponent::dataChanged()
     controller.refreshCurrentProgram();
 }
 
+std::vector<file::collection::Sound> ProgramListComponent::getSoundsToMark()
+{
+    std::vector<file::collection::Sound> sounds;
+    const auto rows = table->getSelectedRows();
+    auto* document = x47263_data::LibraryDocument::getInstance();
+
+    for (int i = 0; i < rows.size(); ++i)
+        sounds.push_back (file::collection::soundOf (document->getProgram (rows[i]).getBinary()));
+
+    return sounds;
+}
+
+void ProgramListComponent::collectionChanged()
+{
+    table->updateContent();
+    table->repaint();
+}
+
 void ProgramListComponent::selectedProgramStatusChanged()
 {
     juce::SparseSet<int> rows;
@@ -150,6 +174,21 @@ void ProgramListComponent::programListItemMouseDown (int slot, const juce::Mouse
 {
     mouseDownOnSelectedRow = false;
 
+    // The rows' cells never take the focus themselves: the arrows and the marking keys then
+    // act on the rows clicked, also right after a dialog has closed.
+    table->grabKeyboardFocus();
+
+    // The menu of marks acts on the rows it was opened on: a row outside the selection
+    // becomes the selection first.
+    if (e.mods.isPopupMenu())
+    {
+        if (! table->isRowSelected (slot))
+            table->selectRow (slot);
+
+        showMarksMenu();
+        return;
+    }
+
     if (table->isRowSelected (slot))
     {
         mouseDownOnSelectedRow = true;
@@ -159,8 +198,27 @@ void ProgramListComponent::programListItemMouseDown (int slot, const juce::Mouse
     table->selectRowsBasedOnModifierKeys (slot, e.mods, false);
 }
 
+void ProgramListComponent::showMarksMenu()
+{
+    auto& commands = x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager();
+    juce::PopupMenu menu, rating;
+
+    for (auto id : { x47263_menu::markFavourite, x47263_menu::markHidden, x47263_menu::markReviewed, x47263_menu::markTags })
+        menu.addCommandItem (&commands, id);
+
+    for (int stars = 0; stars < 5; ++stars)
+        rating.addCommandItem (&commands, x47263_menu::markRating1 + stars);
+
+    rating.addCommandItem (&commands, x47263_menu::markRatingClear);
+    menu.addSubMenu (localised ("MarksMenuRating"), rating);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+}
+
 void ProgramListComponent::programListItemMouseUp (int slot, const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+        return;
+
     if (mouseDownOnSelectedRow)
         table->selectRowsBasedOnModifierKeys (slot, e.mods, true);
 }

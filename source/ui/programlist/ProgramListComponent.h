@@ -2,6 +2,8 @@
 
 #include "foundation/SelectedProgramStatus.h"
 #include "data/LibraryDocument.h"
+#include "ui/collection/CollectionKeeper.h"
+#include "ui/collection/MarkableView.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/programlist/DraggableTableListBox.h"
 #include "ui/programlist/ProgramListInterfaces.h"
@@ -12,7 +14,9 @@ class ProgramListComponent : public juce::Component,
                              public data::DataChangeObserver,
                              public ui::DraggableTableListBoxListener,
                              public ui::SelectedProgramStatusObserver,
-                             public ui::ProgramListViewListener
+                             public ui::ProgramListViewListener,
+                             public ui::MarkableView,
+                             public ui::CollectionListener
 {
 public:
     ProgramListComponent (ui::ProgramListViewInterface& view, ui::ProgramListControllerInterface& controller);
@@ -26,6 +30,10 @@ public:
 
     void dataChanged() override;
     void selectedProgramStatusChanged() override;
+
+    /** The sounds of the selected slots. */
+    std::vector<file::collection::Sound> getSoundsToMark() override;
+    void collectionChanged() override;
 
     void programListItemMouseDown (int slot, const juce::MouseEvent&) override;
     void programListItemMouseUp (int slot, const juce::MouseEvent&) override;
@@ -67,6 +75,7 @@ public:
     ui::DraggableTableListBox& getTable() noexcept { return *table; }
 
 private:
+    void showMarksMenu();
     void paintDropFeedback (juce::Graphics&, int row, int width, int height);
     void dropPresetPrograms (const ui::ProgramPaneDragItem&, int row);
     void dropProgramCopies (const ui::ProgramPaneDragItem&, int row);

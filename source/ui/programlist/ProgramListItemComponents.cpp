@@ -105,3 +105,40 @@ void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)
     else if (cellKind == nameCell)
         document.renameProgram (slot, label.getText());
 }
+
+void ProgramListItemComponentWrapper::setMarkSigns (MarkSigns signs)
+{
+    if (signs == markSigns)
+        return;
+
+    markSigns = std::move (signs);
+    repaint();
+}
+
+void ProgramListItemComponentWrapper::paintOverChildren (juce::Graphics& g)
+{
+    if (! markSigns.favourite && markSigns.tagColours.empty())
+        return;
+
+    // Right-aligned in the cell, the star above the dots: the slot name stays where it was.
+    const auto h = (float) getHeight();
+    const auto right = (float) getWidth() - 3.0f;
+
+    if (markSigns.favourite)
+    {
+        juce::Path star;
+        const auto size = juce::jmin (11.0f, h * 0.45f);
+        star.addStar ({ right - size / 2.0f, h * 0.32f }, 5, size * 0.22f, size * 0.5f, 0.0f);
+        g.setColour (juce::Colour (0xffffc83d));
+        g.fillPath (star);
+    }
+
+    const auto dot = juce::jmin (5.0f, h * 0.2f);
+    auto x = right - dot;
+
+    for (size_t i = 0; i < markSigns.tagColours.size() && i < 4; ++i, x -= dot + 1.5f)
+    {
+        g.setColour (markSigns.tagColours[i]);
+        g.fillEllipse (x, h * 0.72f - dot / 2.0f, dot, dot);
+    }
+}

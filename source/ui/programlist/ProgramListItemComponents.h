@@ -88,6 +88,18 @@ public:
 
     ProgramListItemLabel& getLabel() noexcept { return label; }
 
+    /** What the slot cell shows of the sound's marks beside its name: a star for a favourite,
+        a dot per tag (the first four), the slot dimmed for a hidden sound. */
+    struct MarkSigns
+    {
+        bool favourite = false, hidden = false;
+        std::vector<juce::Colour> tagColours;
+        bool operator== (const MarkSigns& o) const { return favourite == o.favourite && hidden == o.hidden && tagColours == o.tagColours; }
+    };
+
+    void setMarkSigns (MarkSigns signs);
+    void paintOverChildren (juce::Graphics&) override;
+
     int cellKind = otherCell;
     int slot = 0;
     bool rowSelected = false;
@@ -95,4 +107,5 @@ public:
 private:
     ProgramListItemLabel label;
     x47263_data::LibraryDocument& document;
+    MarkSigns markSigns;
 };

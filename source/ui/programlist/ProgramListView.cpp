@@ -1,6 +1,7 @@
 #include "ui/programlist/ProgramListView.h"
 #include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
+#include "ui/collection/CollectionKeeper.h"
 #include "ui/style/FontLibrary.h"
 
 namespace x47263_ui
@@ -121,8 +122,21 @@ juce::Component* ProgramListView::refreshComponentForCell (int row, int columnId
     if (column != nullptr)
         label.setFont (ui::FontLibrary::getInstance()->getFont (column->fontName));
 
+    ProgramListItemComponentWrapper::MarkSigns signs;
+
     if (columnId == slotColumn)
-        label.setColour (juce::Label::textColourId, slotColour (row));
+    {
+        const auto marks = ui::CollectionKeeper::getInstance()->marksOf (document.getProgram (row).getBinary());
+        signs.favourite = marks.favourite;
+        signs.hidden = marks.hidden;
+
+        for (const auto& tag : marks.tags)
+            signs.tagColours.push_back (ui::CollectionKeeper::getInstance()->colourOf (tag));
+
+        label.setColour (juce::Label::textColourId, marks.hidden ? slotColour (row).withMultipliedAlpha (0.45f) : slotColour (row));
+    }
+
+    wrapper->setMarkSigns (signs);
 
     label.setText (getCellText (row, columnId), juce::dontSendNotification);
 

@@ -1,6 +1,7 @@
 #include "ui/search/ProgramIndexKeeper.h"
 #include "foundation/CTRVResource.h"
 #include "application/SearchFolderPreferences.h"
+#include "file/collection/Collection.h"
 
 namespace ui
 {
@@ -13,7 +14,8 @@ class ProgramIndexKeeper::Queries : private juce::Thread
 public:
     using Job = std::function<void (const file::index::ProgramIndex&)>;
 
-    explicit Queries (juce::File file) : juce::Thread ("Program Index Queries"), databaseFile (std::move (file))
+    Queries (juce::File file, juce::File collection)
+        : juce::Thread ("Program Index Queries"), databaseFile (std::move (file)), collectionFile (std::move (collection))
     {
         startThread (juce::Thread::Priority::normal);
     }
@@ -82,7 +84,7 @@ private:
 
             // Opened here, after the window: a damaged file is set aside and made again.
             if (index == nullptr)
-                index = std::make_unique<file::index::ProgramIndex> (databaseFile);
+                index = std::make_unique<file::index::ProgramIndex> (databaseFile, collectionFile);
 
             job (*index);
 
@@ -91,7 +93,7 @@ private:
         }
     }
 
-    const juce::File databaseFile;
+    const juce::File databaseFile, collectionFile;
     std::unique_ptr<file::index::ProgramIndex> index;
     std::mutex lock;
     std::array<Job, 2> pending;
@@ -100,7 +102,9 @@ private:
 
 // The pool is made before the keeper, so the shutdown clean-up deletes it after the updater.
 ProgramIndexKeeper::ProgramIndexKeeper()
-    : databaseFile (file::index::ProgramIndex::defaultDatabaseFile()), jobs (*BackgroundJobs::getInstance())
+    : databaseFile (file::index::ProgramIndex::defaultDatabaseFile()),
+      collectionFile (file::collection::Collection::defaultDatabaseFile()),
+      jobs (*BackgroundJobs::getInstance())
 {
 }
 
@@ -157,7 +161,7 @@ void ProgramIndexKeeper::ask (int kind, std::function<Result (const file::index:
                               std::function<void (const Result&)> deliver)
 {
     if (queries == nullptr)
-        queries = std::make_unique<Queries> (databaseFile);
+        queries = std::make_unique<Queries> (databaseFile, collectionFile);
 
     // The query thread ends before the inbox goes.
     queries->ask (kind, [this, query, deliver] (const file::index::ProgramIndex& index) {
@@ -165,10 +169,10 @@ void ProgramIndexKeeper::ask (int kind, std::function<Result (const file::index:
     });
 }
 
-void ProgramIndexKeeper::search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults)
+void ProgramIndexKeeper::search (const file::index::SearchQuery& query, std::function<void (const file::index::SearchResults&)> onResults)
 {
     ask<file::index::SearchResults> (
-        Queries::searchQuery, [text] (const file::index::ProgramIndex& index) { return index.search (text); }, std::move (onResults));
+        Queries::searchQuery, [query] (const file::index::ProgramIndex& index) { return index.search (query); }, std::move (onResults));
 }
 
 void ProgramIndexKeeper::findDuplicates (std::function<void (const std::vector<file::index::DuplicateGroup>&)> onGroups)

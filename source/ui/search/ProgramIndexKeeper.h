@@ -48,7 +48,7 @@ public:
     static juce::String grouped (int number);
 
     /** Runs a search; the answer replaces any older one still waiting. */
-    void search (const juce::String& text, std::function<void (const file::index::SearchResults&)> onResults);
+    void search (const file::index::SearchQuery& query, std::function<void (const file::index::SearchResults&)> onResults);
     void findDuplicates (std::function<void (const std::vector<file::index::DuplicateGroup>&)> onGroups);
 
     /** Waits until the queries asked for so far were answered (tests). */
@@ -56,6 +56,8 @@ public:
 
     /** Another database (tests); before start(). */
     void setDatabaseFile (const juce::File& file) { databaseFile = file; }
+    /** The collection whose marks the searches filter by (tests); before the first query. */
+    void setCollectionFile (const juce::File& file) { collectionFile = file; }
 
 private:
     void notify (ProgramIndexListener& l) override { l.programIndexChanged(); }
@@ -66,7 +68,7 @@ private:
     void ask (int kind, std::function<Result (const file::index::ProgramIndex&)> query, std::function<void (const Result&)> deliver);
 
     class Queries;
-    juce::File databaseFile;
+    juce::File databaseFile, collectionFile;
     BackgroundJobs& jobs;
     file::index::IndexProgress progress;
     ResultInbox answers;

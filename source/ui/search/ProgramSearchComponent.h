@@ -1,5 +1,8 @@
 #pragma once
 
+#include "file/index/SearchQuery.h"
+#include "ui/collection/CollectionKeeper.h"
+#include "ui/collection/MarkableView.h"
 #include "ui/search/IndexedProgramActions.h"
 #include "ui/search/ProgramIndexKeeper.h"
 #include "ui/search/SearchField.h"
@@ -13,8 +16,10 @@ namespace ui
     shows the file in the browser or compares the program with the selected slot. Escape clears
     the search. The last line tells how many matched, or how far the index has got. */
 class ProgramSearchComponent : public juce::Component,
+                               public MarkableView,
                                private juce::ListBoxModel,
-                               private ProgramIndexListener
+                               private ProgramIndexListener,
+                               private CollectionListener
 {
 public:
     ProgramSearchComponent();
@@ -26,8 +31,26 @@ public:
     /** Escape clears the search, wherever in the pane the focus is. */
     bool keyPressed (const juce::KeyPress&) override;
 
-    /** Whether results are shown (the field holds text): the pane then hides its tabs' content. */
+    /** Whether results are shown (the field holds text, or the filters are open): the pane then
+        hides its tabs' content. */
     bool isSearching() const;
+
+    /** The filters under the field, each a chip that narrows the results by the marks; with
+        one on, an empty field lists every match. */
+    struct Filters
+    {
+        bool open = false, favourite = false, reviewed = false, hidden = false, allTags = false;
+        int minimumRating = 0;
+        juce::StringArray tags;
+    };
+
+    const Filters& getFilters() const noexcept { return filters; }
+    void setFilters (const Filters&);
+    /** The field's text and the chips as one query. */
+    file::index::SearchQuery currentQuery() const;
+
+    /** The sounds of the selected results. */
+    std::vector<file::collection::Sound> getSoundsToMark() override;
     std::function<void()> onSearchingChanged;
 
     void focusField();
@@ -60,12 +83,20 @@ private:
     bool fieldKeyPressed (const juce::KeyPress&);
 
     void programIndexChanged() override;
+    void collectionChanged() override;
     void runSearch();
+    void rebuildChips();
+    int chipsHeight() const;
+
+    class Chip;
 
     SearchField field;
     juce::ListBox list { "Search Results", this };
     file::index::SearchResults results;
-    juce::String shownText; // the text the results answer; empty before the first answer
+    juce::String shownText; // the query the results answer; empty before the first answer
+    Filters filters;
+    juce::DrawableButton filterButton { "Filters", juce::DrawableButton::ImageFitted };
+    juce::OwnedArray<Chip> chips;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProgramSearchComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramSearchComponent)

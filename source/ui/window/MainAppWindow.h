@@ -13,7 +13,7 @@ class MainAppWindow : public juce::DocumentWindow,
 {
 public:
     static constexpr int windowWidth = 940;
-    static constexpr int windowHeight = 485;
+    static constexpr int windowHeight = 511;
 
     MainAppWindow();
     ~MainAppWindow() override;

@@ -1,4 +1,6 @@
 #include "ui/window/MainComponent.h"
+#include "ui/collection/MarkableView.h"
+#include "ui/window/MainAppWindow.h"
 #include "ui/dragdrop/FileDropRules.h"
 
 MainComponent::MainComponent()
@@ -9,11 +11,14 @@ MainComponent::MainComponent()
     programPane = std::make_unique<ProgramPaneComponent>();
     addAndMakeVisible (*programPane);
 
-    // The main window's fixed 485 pixels less its 20-pixel menu bar.
-    setSize (940, 465);
+    // The marking keys act on the table when the focus is elsewhere in this window.
+    ui::setMainMarkableView (&programPane->getRightPane().getProgramList(), this);
+
+    // The main window's fixed height less its 20-pixel menu bar.
+    setSize (MainAppWindow::windowWidth, MainAppWindow::windowHeight - 20);
 }
 
-MainComponent::~MainComponent() = default;
+MainComponent::~MainComponent() { ui::setMainMarkableView (nullptr, nullptr); }
 
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files) { return ui::FileDropRules::isInterested (files); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { ui::FileDropRules::filesDropped (files); }

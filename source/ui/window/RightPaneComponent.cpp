@@ -13,6 +13,7 @@ RightPaneComponent::RightPaneComponent()
     programList = std::make_unique<ProgramListComponent> (*view, *controller);
     programList->setLookAndFeel (lookAndFeel.get());
     addAndMakeVisible (*programList);
+    addAndMakeVisible (marksStrip);
 
     setSize (658, 555);
     application::PreferencesDataChangeBroadcaster::getInstance()->addListener (this);
@@ -38,5 +39,7 @@ void RightPaneComponent::paint (juce::Graphics& g)
 
 void RightPaneComponent::resized()
 {
-    programList->setBounds (getLocalBounds());
+    auto area = getLocalBounds();
+    marksStrip.setBounds (area.removeFromBottom (ui::MarksStrip::preferredHeight));
+    programList->setBounds (area);
 }

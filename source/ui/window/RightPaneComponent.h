@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/PreferencesDataChangeBroadcaster.h"
+#include "ui/collection/MarksStrip.h"
 #include "ui/programlist/ProgramListComponent.h"
 #include "ui/programlist/ProgramListController.h"
 #include "ui/programlist/ProgramListLookAndFeel.h"
@@ -19,6 +20,7 @@ public:
     void resized() override;
 
     ProgramListComponent& getProgramList() noexcept { return *programList; }
+    ui::MarksStrip& getMarksStrip() noexcept { return marksStrip; }
     x47263_ui::ProgramListView& getView() noexcept { return *view; }
 
 private:
@@ -26,6 +28,7 @@ private:
     std::unique_ptr<x47263_ui::ProgramListController> controller;
     std::unique_ptr<x47263_ui::ProgramListLookAndFeel> lookAndFeel;
     std::unique_ptr<ProgramListComponent> programList;
+    ui::MarksStrip marksStrip;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightPaneComponent)
 };
