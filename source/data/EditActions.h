@@ -32,6 +32,7 @@ constexpr const char* dragCopy = "DragCopy";
 constexpr const char* dragCopyPreset = "DragCopyPreset";
 constexpr const char* importSysEx = "ImportSysEx";
 constexpr const char* restorePrograms = "RestorePrograms";
+constexpr const char* buildLibraryFromList = "BuildLibraryFromList";
 } // namespace TransactionName
 
 class SetLibraryDataAction : public juce::UndoableAction

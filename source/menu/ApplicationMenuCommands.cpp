@@ -22,6 +22,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "tools/DebugWindow.h"
 #include "tools/JIGControlWindow.h"
+#include "ui/collection/CollectionKeeper.h"
 #include "ui/collection/MarkCommands.h"
 #include "ui/dialogs/AboutComponent.h"
 #include "ui/dialogs/AlertDialogComponent.h"
@@ -94,6 +95,8 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuMarkRating4"), nullptr, "Marks", '4', 0 },
         { textKey ("MenuMarkRating5"), nullptr, "Marks", '5', 0 },
         { textKey ("MenuMarkRatingClear"), nullptr, "Marks", '0', 0 },
+        { textKey ("MenuFileExportCollection"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileImportCollection"), nullptr, "File", 0, 0 },
     };
 
     return entries[id >= 1 && id <= lastCommand ? id : 0];
@@ -235,6 +238,64 @@ bool runFileImportSysEx()
     if (file != juce::File())
         x47263_application::importSysExFileChecked (file);
 
+    return true;
+}
+
+/** Every mark, tag and list to one JSON file another machine can merge. */
+bool runFileExportCollection()
+{
+    auto* collection = ui::CollectionKeeper::getInstance()->get();
+
+    if (collection == nullptr)
+        return true;
+
+    auto file = chooseFile (x47263_application::FileChooserRequest::Mode::save, textKey ("FileExportCollectionTitle"), ".json");
+
+    if (file == juce::File())
+        return true;
+
+    if (! file.hasFileExtension (".json"))
+        file = file.withFileExtension (".json");
+
+    if (! file.replaceWithText (juce::JSON::toString (collection->exportAll())))
+        ui::showAlert (localised ("CommonErrorDialogTitle"), localised ("CollectionExportFailed").replace ("%1", file.getFullPathName()));
+
+    return true;
+}
+
+/** Merges a collection file into this one: nothing here is removed; the user hears what came in. */
+bool runFileImportCollection()
+{
+    auto* keeper = ui::CollectionKeeper::getInstance();
+    auto* collection = keeper->get();
+
+    if (collection == nullptr)
+        return true;
+
+    const auto file = chooseFile (x47263_application::FileChooserRequest::Mode::open, textKey ("FileImportCollectionTitle"), ".json");
+
+    if (file == juce::File())
+        return true;
+
+    juce::var document;
+    file::collection::MergeResult result;
+
+    if (file.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (file.loadFileAsString(), document).failed())
+        result.error = "not a collection file";
+    else
+        result = collection->merge (document);
+
+    if (! result.ok)
+    {
+        ui::showAlert (localised ("CommonErrorDialogTitle"), localised ("CollectionImportFailed").replace ("%1", file.getFileName()).replace ("%2", result.error));
+        return true;
+    }
+
+    keeper->changedHere();
+    ui::showAlert (localised ("CollectionTitle"), localised ("CollectionImported")
+                                                      .replace ("%1", juce::String (result.marksTaken))
+                                                      .replace ("%2", juce::String (result.tagsAdded))
+                                                      .replace ("%3", juce::String (result.listsAdded)));
     return true;
 }
 
@@ -564,6 +625,8 @@ bool ApplicationMenuCommands::performCommand (int id)
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;
         case fileImportSysEx: return runFileImportSysEx();
         case fileExportSysEx: return runFileExportSysEx();
+        case fileExportCollection: return runFileExportCollection();
+        case fileImportCollection: return runFileImportCollection();
         case markFavourite: return ui::toggleInFocus (ui::MarkFlag::favourite);
         case markHidden: return ui::toggleInFocus (ui::MarkFlag::hidden);
         case markReviewed: return ui::toggleInFocus (ui::MarkFlag::reviewed);

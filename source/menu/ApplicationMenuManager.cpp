@@ -39,7 +39,7 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
         case 0:
         {
             std::vector<int> items { fileNew, fileOpen, fileSave, fileSaveAs, 0, fileLoadProgram, fileSaveProgram, 0,
-                                     fileImportSysEx, fileExportSysEx, 0 };
+                                     fileImportSysEx, fileExportSysEx, 0, fileImportCollection, fileExportCollection, 0 };
             if (developerMode)
                 items.insert (items.end(), { fileSavePreset, 0 });
             // No application menu here as on a Mac: Exit ends the File menu, as Linux users expect.
@@ -92,8 +92,20 @@ juce::PopupMenu ApplicationMenuManager::getMenuForIndex (int index, const juce::
         lastWasSeparator = false;
     }
 
+    tidyShortcutTexts (menu);
     menu.setLookAndFeel (&lookAndFeel);
     return menu;
+}
+
+void ApplicationMenuManager::tidyShortcutTexts (juce::PopupMenu& menu)
+{
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+    {
+        auto& text = items.getItem().shortcutKeyDescription;
+
+        if (text.startsWith ("shortcut: '") && text.endsWith ("'"))
+            text = text.fromFirstOccurrenceOf ("'", false, false).dropLastCharacters (1).toUpperCase();
+    }
 }
 
 juce::PopupMenu::Item ApplicationMenuManager::unregisteredCommandItem (int id)

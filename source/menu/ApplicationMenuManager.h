@@ -39,6 +39,9 @@ public:
         unknown commands and doubled separators are applied). */
     static std::vector<int> menuLayout (int index, bool developerMode, bool debugMode);
 
+    /** A single-key shortcut shows as the key ("F"), not as the framework's "shortcut: 'f'". */
+    static void tidyShortcutTexts (juce::PopupMenu& menu);
+
 private:
     /** A menu item that runs a command the command manager does not know. */
     juce::PopupMenu::Item unregisteredCommandItem (int id);

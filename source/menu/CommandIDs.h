@@ -39,7 +39,9 @@ enum CommandIDs
     markTags = 32,
     markRating1 = 33, // to markRating1 + 4: one to five stars
     markRatingClear = 38,
+    fileExportCollection = 39,
+    fileImportCollection = 40,
 
-    lastCommand = markRatingClear
+    lastCommand = fileImportCollection
 };
 } // namespace x47263_menu

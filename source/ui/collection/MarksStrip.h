@@ -23,6 +23,7 @@ public:
     static constexpr int preferredHeight = 26;
 
     void paint (juce::Graphics&) override;
+    void resized() override { layOut(); }
     void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
 

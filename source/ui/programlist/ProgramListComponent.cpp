@@ -211,6 +211,7 @@ void ProgramListComponent::showMarksMenu()
 
     rating.addCommandItem (&commands, x47263_menu::markRatingClear);
     menu.addSubMenu (localised ("MarksMenuRating"), rating);
+    x47263_menu::ApplicationMenuManager::tidyShortcutTexts (menu);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
 }
 

@@ -37,7 +37,10 @@ LeftPaneComponent::LeftPaneComponent()
     historyList = std::make_unique<ui::HistoryListComponent> (ui::HistoryKeeper::getInstance()->getHistory());
     addChildComponent (*historyList);
 
-    for (auto [tab, key] : { std::pair { &filesTab, textKey ("LeftPaneFilesTab") }, { &historyTab, textKey ("HistoryPaneTitle") } })
+    addChildComponent (listsPane);
+
+    for (auto [tab, key] : { std::pair { &filesTab, textKey ("LeftPaneFilesTab") }, { &historyTab, textKey ("HistoryPaneTitle") },
+                             { &listsTab, textKey ("ListsPaneTitle") } })
     {
         tab->setButtonText (localised (key));
         tab->setRadioGroupId (1);
@@ -87,20 +90,24 @@ void LeftPaneComponent::resized()
     const int top = ui::ProgramSearchComponent::fieldHeight;
     fileTree->setBounds (4, top + 24, getWidth() - 10, getHeight() - top - 30);
     historyList->setBounds (fileTree->getBounds());
+    listsPane.setBounds (fileTree->getBounds());
     refreshButton->setBounds (getWidth() - 27, top + 3, 20, 16);
-    filesTab.setBounds (4, top + 2, 90, 20);
-    historyTab.setBounds (94, top + 2, 90, 20);
+    filesTab.setBounds (4, top + 2, 76, 20);
+    historyTab.setBounds (80, top + 2, 76, 20);
+    listsTab.setBounds (156, top + 2, 76, 20);
     updateVisibility();
 }
 
 void LeftPaneComponent::updateVisibility()
 {
-    const bool searching = search->isSearching(), history = historyTab.getToggleState();
-    fileTree->setVisible (! searching && ! history);
-    refreshButton->setVisible (! searching && ! history);
+    const bool searching = search->isSearching(), history = historyTab.getToggleState(), lists = listsTab.getToggleState();
+    fileTree->setVisible (! searching && ! history && ! lists);
+    refreshButton->setVisible (! searching && ! history && ! lists);
     historyList->setVisible (! searching && history);
+    listsPane.setVisible (! searching && lists);
     filesTab.setVisible (! searching);
     historyTab.setVisible (! searching);
+    listsTab.setVisible (! searching);
 
     // Only the field while the tabs show; the whole pane while searching.
     search->setBounds (searching ? getLocalBounds().withTrimmedRight (2)

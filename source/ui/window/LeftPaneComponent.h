@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/collection/ListsPane.h"
 #include "ui/filebrowser/CustomFileTreeComponent.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include "ui/history/HistoryListComponent.h"
 #include "ui/search/ProgramSearchComponent.h"
 
-/** The left pane: the search over every indexed program at the top, and two tabs, the file
-    browser (the user's folders, read in the background, with a refresh button) and the
-    history of the instrument. While the search field holds text its results replace the tabs. */
+/** The left pane: the search over every indexed program at the top, and three tabs, the file
+    browser (the user's folders, read in the background, with a refresh button), the history
+    of the instrument and the user's lists of sounds. While the search field holds text its
+    results replace the tabs. */
 class LeftPaneComponent : public juce::Component,
                           public juce::Button::Listener
 {
@@ -24,6 +26,8 @@ public:
     ui::HistoryListComponent& getHistoryList() noexcept { return *historyList; }
     juce::TextButton& getFilesTab() noexcept { return filesTab; }
     juce::TextButton& getHistoryTab() noexcept { return historyTab; }
+    juce::TextButton& getListsTab() noexcept { return listsTab; }
+    ui::ListsPane& getListsPane() noexcept { return listsPane; }
     ui::ProgramSearchComponent& getSearch() noexcept { return *search; }
 
     /** Clears the search and selects the file's row in the browser. */
@@ -41,7 +45,8 @@ private:
     std::unique_ptr<CustomFileTreeComponent> fileTree;
     std::unique_ptr<juce::ImageButton> refreshButton;
     std::unique_ptr<ui::HistoryListComponent> historyList;
-    juce::TextButton filesTab, historyTab;
+    juce::TextButton filesTab, historyTab, listsTab;
+    ui::ListsPane listsPane;
     std::unique_ptr<ui::ProgramSearchComponent> search;
 
     void updateVisibility();
