@@ -18,6 +18,10 @@ CREATE TABLE marks (
     reviewed INTEGER NOT NULL DEFAULT 0,
     rating INTEGER NOT NULL DEFAULT 0,
     changed INTEGER NOT NULL);
+CREATE INDEX marks_favourite ON marks (sound) WHERE favourite = 1;
+CREATE INDEX marks_hidden ON marks (sound) WHERE hidden = 1;
+CREATE INDEX marks_reviewed ON marks (sound) WHERE reviewed = 1;
+CREATE INDEX marks_by_rating ON marks (rating, sound) WHERE rating > 0;
 CREATE TABLE tags (
     id INTEGER PRIMARY KEY,
     name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -203,7 +207,10 @@ bool Collection::open()
 
     // Another writer holds the file only for one short transaction.
     sqlite3_busy_timeout (db, 10000);
-    return exec ("PRAGMA journal_mode = WAL") && exec ("PRAGMA synchronous = NORMAL");
+    // Marking a thousand sounds spread over a large collection touches pages all over it: a
+    // larger cache and mapped reads keep those from going through the kernel one by one.
+    return exec ("PRAGMA journal_mode = WAL") && exec ("PRAGMA synchronous = NORMAL") && exec ("PRAGMA cache_size = -16384")
+           && exec ("PRAGMA mmap_size = 268435456");
 }
 
 bool Collection::prepareSchema()
@@ -328,35 +335,57 @@ std::optional<juce::int64> Collection::tagId (const juce::String& name, bool mak
     return sqlite3_last_insert_rowid (db);
 }
 
-bool Collection::writeMarks (Sound sound, const Marks& marks, juce::int64 changed)
+/** The statements one transaction's writes use, prepared once, and the tags' ids as found. */
+class Collection::MarkWriter
 {
-    Statement put (db, "INSERT OR REPLACE INTO marks (sound, favourite, hidden, reviewed, rating, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    put.bind (1, sound).bind (2, (juce::int64) marks.favourite).bind (3, (juce::int64) marks.hidden).bind (4, (juce::int64) marks.reviewed);
-    put.bind (5, (juce::int64) marks.rating).bind (6, changed);
-
-    Statement clear (db, "DELETE FROM sound_tags WHERE sound = ?1");
-    clear.bind (1, sound);
-
-    if (! put.run() || ! clear.run())
-        return false;
-
-    Statement tag (db, "INSERT OR IGNORE INTO sound_tags (sound, tag) VALUES (?1, ?2)");
-
-    for (const auto& name : marks.tags)
+public:
+    explicit MarkWriter (Collection& owner)
+        : collection (owner),
+          put (owner.db, "INSERT OR REPLACE INTO marks (sound, favourite, hidden, reviewed, rating, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+          clear (owner.db, "DELETE FROM sound_tags WHERE sound = ?1"),
+          tag (owner.db, "INSERT OR IGNORE INTO sound_tags (sound, tag) VALUES (?1, ?2)")
     {
-        const auto id = tagId (name, true);
-
-        if (! id)
-            return false;
-
-        tag.bind (1, sound).bind (2, *id);
-
-        if (! tag.run())
-            return false;
     }
 
-    return true;
-}
+    bool write (Sound sound, const Marks& marks, juce::int64 changed)
+    {
+        put.bind (1, sound).bind (2, (juce::int64) marks.favourite).bind (3, (juce::int64) marks.hidden).bind (4, (juce::int64) marks.reviewed);
+        put.bind (5, (juce::int64) marks.rating).bind (6, changed);
+        clear.bind (1, sound);
+
+        if (! put.run() || ! clear.run())
+            return false;
+
+        for (const auto& name : marks.tags)
+        {
+            auto known = ids.find (name.toLowerCase());
+
+            if (known == ids.end())
+            {
+                const auto id = collection.tagId (name, true);
+
+                if (! id)
+                    return false;
+
+                known = ids.emplace (name.toLowerCase(), *id).first;
+            }
+
+            tag.bind (1, sound).bind (2, known->second);
+
+            if (! tag.run())
+                return false;
+        }
+
+        return true;
+    }
+
+private:
+    Collection& collection;
+    Statement put, clear, tag;
+    std::map<juce::String, juce::int64> ids;
+};
+
+bool Collection::writeMarks (Sound sound, const Marks& marks, juce::int64 changed) { return MarkWriter (*this).write (sound, marks, changed); }
 
 juce::int64 Collection::changedAt (Sound sound) const
 {
@@ -374,9 +403,10 @@ std::optional<std::map<Sound, Marks>> Collection::change (const std::vector<Soun
 
     auto before = marksOf (sounds);
     const auto time = now();
+    MarkWriter writer (*this);
 
     for (const auto& [sound, marks] : before)
-        if (const auto after = change.applyTo (marks); after != marks && ! writeMarks (sound, after, time))
+        if (const auto after = change.applyTo (marks); after != marks && ! writer.write (sound, after, time))
             return std::nullopt;
 
     if (! transaction.commit())
@@ -393,9 +423,10 @@ bool Collection::restore (const std::map<Sound, Marks>& marks)
         return false;
 
     const auto time = now();
+    MarkWriter writer (*this);
 
     for (const auto& [sound, m] : marks)
-        if (! writeMarks (sound, m, time))
+        if (! writer.write (sound, m, time))
             return false;
 
     return transaction.commit();

@@ -135,6 +135,7 @@ private:
     void close();
     bool exec (const char* sql) const;
     std::optional<juce::int64> tagId (const juce::String& name, bool make);
+    class MarkWriter;
     bool writeMarks (Sound sound, const Marks& marks, juce::int64 changed);
     juce::int64 changedAt (Sound sound) const;
 

@@ -420,7 +420,8 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
         const auto phrase = "\"" + wanted.replace ("\"", "\"\"") + "\"";
         const auto matching = [&] (const char* table)
         {
-            const auto sql = juce::String ("SELECT ") + table + ".rowid FROM " + table + " JOIN programs p ON p.id = " + table + ".rowid WHERE "
+            // CROSS JOIN keeps the text index first: the matches, then their programs.
+            const auto sql = juce::String ("SELECT ") + table + ".rowid FROM " + table + " CROSS JOIN programs p ON p.id = " + table + ".rowid WHERE "
                              + table + " MATCH ?1 AND " + filter.sql;
             Statement found (db, sql.toRawUTF8());
             found.bind (1, phrase);
