@@ -6,7 +6,7 @@
 // USB / sequencer. The two instruments carry the same name, so the gadget is plugged in only
 // for its own runs.
 //
-// Usage: zundra_usb_transfer_bench [runs, default 3]
+// Usage: zundra_usb_transfer_bench [runs, default 5]
 
 #include "data/LibraryData.h"
 #include "midi/MidiCommunicationProcesses.h"
@@ -93,7 +93,7 @@ Figures measure (const juce::StringArray& emulatorArguments, const juce::File& l
 
 int main (int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
     const testing_support::UsbGadget gadget;
     const auto folder = juce::File::createTempFile ("zundra-usb-figures");
     folder.createDirectory();

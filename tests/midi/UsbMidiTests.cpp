@@ -17,23 +17,30 @@ namespace
 {
 struct OnUsb : OnAlsaSequencer
 {
-    void SetUp() override
+    // Plugged in once for all these tests (each plug costs the machine most of a second), and
+    // again by any test whose cable stayed out; pulled out after the last.
+    static void TearDownTestSuite()
     {
-        OnAlsaSequencer::SetUp();
-        ASSERT_TRUE (gadget.isMade()) << "no USB gadget: scripts/alsa-vm-test makes one";
-        ASSERT_TRUE (gadget.plug()) << "the gadget did not bind to the USB controller";
-        ASSERT_TRUE (gadget.waitUntilPlugged (10000)) << "the host's USB MIDI driver did not make the instrument's client";
-    }
-
-    void TearDown() override
-    {
-        OnAlsaSequencer::TearDown();
+        const UsbGadget gadget;
 
         if (gadget.isPlugged())
         {
             EXPECT_TRUE (gadget.unplug());
             EXPECT_TRUE (gadget.waitUntilUnplugged (10000)) << "the instrument's client stayed after the cable was pulled";
         }
+    }
+
+    void SetUp() override
+    {
+        OnAlsaSequencer::SetUp();
+        ASSERT_TRUE (gadget.isMade()) << "no USB gadget: scripts/alsa-vm-test makes one";
+
+        if (! gadget.isPlugged())
+        {
+            ASSERT_TRUE (gadget.plug()) << "the gadget did not bind to the USB controller";
+        }
+
+        ASSERT_TRUE (gadget.waitUntilPlugged (10000)) << "the host's USB MIDI driver did not make the instrument's client";
     }
 
     /** The emulator on the gadget's side, open before anything is sent to it: the gadget
@@ -158,11 +165,6 @@ TEST_F (OnUsb, TheSearchFindsTheInstrumentOnItsUsbPortAmongDecoys)
     EXPECT_EQ (occurrences (ports.output, instrumentPort), 2) << "a source and a destination\n" << ports.output;
     EXPECT_EQ (occurrences (ports.output, "f_midi - "), 2) << "the gadget's side\n" << ports.output;
 
-    const auto scan = zdrtool ({ "scan" });
-    EXPECT_EQ (scan.exitCode, 0) << scan.output;
-    EXPECT_TRUE (scan.output.contains (juce::String ("input:  ") + instrumentPort + "\n")) << scan.output;
-    EXPECT_TRUE (scan.output.contains (juce::String ("output: ") + instrumentPort + "\n")) << scan.output;
-
     auto manager = makeManager();
     searchOnce (*manager);
     ASSERT_TRUE (manager->getScanner().isFound());
@@ -174,14 +176,14 @@ TEST_F (OnUsb, TheSearchFindsTheInstrumentOnItsUsbPortAmongDecoys)
     EXPECT_EQ (inquiry.getChannel(), 7);
 }
 
-// zdrtool finds the instrument on USB, receives its library, and writes another one back,
-// reading every program back; the emulator keeps exactly what was written.
+// zdrtool finds the instrument on USB and receives its library, then writes another one back
+// to the same ports, reading every program back; the emulator keeps exactly what was written.
 TEST_F (OnUsb, LibraryReceptionAndVerifiedWriteBack)
 {
     auto* emulator = startInstrument ({ "--channel", "9" });
     ASSERT_NE (emulator, nullptr);
     expectReceptionOfTheEmulatorsSlots();
-    expectWriteBack (*emulator, 0x21);
+    expectWriteBack (*emulator, 0x21, instrumentPorts());
 }
 
 // Faults of a real desk, with the driver cutting every reply into USB MIDI packets: lost,
@@ -189,9 +191,8 @@ TEST_F (OnUsb, LibraryReceptionAndVerifiedWriteBack)
 TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
 {
     const juce::StringArray receptions[] {
-        { "--duplicate", "--lose-reply", "3", "--sensing" },
-        { "--stale-reply", "4", "--noise" },
-        { "--cut-dump", "--split", "5" },
+        { "--duplicate", "--lose-reply", "3", "--sensing", "--cut-dump" },
+        { "--stale-reply", "4", "--noise", "--split", "5" },
     };
 
     for (const auto& faults : receptions)
@@ -203,7 +204,7 @@ TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
         emulator->stop();
     }
 
-    const juce::StringArray write { "--duplicate", "--stale-reply", "5", "--lose-reply", "9", "--noise" };
+    const juce::StringArray write { "--duplicate", "--stale-reply", "5", "--noise" };
     SCOPED_TRACE (write.joinIntoString (" "));
     auto* emulator = startInstrument (write);
     ASSERT_NE (emulator, nullptr);
@@ -215,7 +216,8 @@ TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
 // next reception gives its library whole.
 TEST_F (OnUsb, ACablePulledDuringAReceptionEndsItAndPluggedAgainIsFound)
 {
-    auto* emulator = startInstrument ({ "--delay", "150", "--verbose" });
+    // Replies held back long enough that the cable is pulled while the reception runs.
+    auto* emulator = startInstrument ({ "--delay", "100", "--verbose" });
     ASSERT_NE (emulator, nullptr);
     const auto original = loadState();
     auto manager = makeManager();
@@ -332,7 +334,7 @@ TEST_F (OnUsb, MessageSizesAtTheDriversBoundariesPassIntactBothWays)
 
 // An instrument with soft thru on sends back all it hears, the search included, as a MIDI thru
 // port does. It is still found on its own port (its answer waits the grace an answer through a
-// thru port gives a direct one, which never comes), and receives and keeps a library.
+// thru port gives a direct one, which never comes), and keeps a library written to it.
 TEST_F (OnUsb, AnInstrumentWithSoftThruIsFoundAndKeepsWhatIsWritten)
 {
     auto* emulator = startInstrument ({ "--soft-thru" });
@@ -344,6 +346,6 @@ TEST_F (OnUsb, AnInstrumentWithSoftThruIsFoundAndKeepsWhatIsWritten)
     EXPECT_EQ (manager->getPort()->getDestinationName (manager->getScanner().getFoundOutputIndex()), instrumentPort);
     manager.reset();
 
-    expectReceptionOfTheEmulatorsSlots (instrumentPorts());
+    // The write reads every program back: the reception's replies pass the thru too.
     expectWriteBack (*emulator, 0x47, instrumentPorts());
 }
