@@ -62,7 +62,7 @@ struct Options
     bool wrongProgram = false;    // program n+1 sent when n is requested
     int powerOnAfterMs = 0;       // ports present, but deaf until then
     std::vector<int> lostReplies; // these replies (counted from 1) are never sent
-    std::vector<int> staleReplies; // these replies are held back and sent just before the next one
+    std::vector<int> staleReplies; // held back, then sent ahead of the answer to another request
     int corruptProgram = -1;      // acknowledged, but stored with one byte changed
     bool softThru = false;        // everything heard goes out again ahead of the answers
 };
@@ -95,7 +95,8 @@ void usage()
                "  --wrong-program      answer a request for program n with program n+1\n"
                "  --power-on-after MS  ignore everything for MS milliseconds after start\n"
                "  --lose-reply N       never send the N-th reply (counted from 1; may repeat)\n"
-               "  --stale-reply N      hold the N-th reply back and send it just before the next one (may repeat)\n"
+               "  --stale-reply N      hold the N-th reply back and send it ahead of the answer to the next\n"
+               "                       other request, where it is stale (may repeat)\n"
                "  --corrupt-program N  store program N with one byte changed when it is written (still acknowledged)\n"
                "  --soft-thru          pass everything heard on to the output, as MIDI soft thru does");
 }
@@ -504,6 +505,8 @@ private:
 
     void answer (const Bytes& m)
     {
+        request = m;
+
         if (options.verbose)
             std::printf ("heard %s\n", hex (m).c_str());
 
@@ -629,12 +632,17 @@ private:
                 std::printf ("held  reply %d\n", repliesMade);
 
             held.insert (held.end(), events.begin(), events.end());
+            heldFor = request;
             return;
         }
 
-        // A reply held back goes out now, ahead of this one: it answers an earlier request.
-        events.insert (events.begin(), held.begin(), held.end());
-        held.clear();
+        // A reply held back goes out ahead of the answer to another request (the repeat of
+        // its own request is answered as usual), so it arrives where it no longer belongs.
+        if (! held.empty() && request != heldFor)
+        {
+            events.insert (events.begin(), held.begin(), held.end());
+            held.clear();
+        }
 
         if (options.verbose)
             std::printf ("said  %s\n", hex (m).c_str());
@@ -658,6 +666,7 @@ private:
     const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     int repliesMade = 0;
     std::vector<Bytes> held;
+    Bytes request, heldFor;
     Bytes message;
     bool collecting = false;
     Bytes voice;
