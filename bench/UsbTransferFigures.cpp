@@ -1,10 +1,10 @@
 // A whole library reception and a whole verified library write (14 program dumps, each
 // acknowledged and read back, then the global data read and written back), run as the
 // processes run them, over the kernel's USB MIDI driver (the emulator on the USB MIDI gadget
-// that scripts/alsa-vm-test makes) and over the sequencer alone (the emulator as a sequencer
-// client), one after the other in the same machine. Prints the median of each and the ratio
-// USB / sequencer. The two instruments carry the same name, so the gadget is plugged in only
-// for its own runs.
+// that scripts/alsa-vm-test makes) and over the sequencer alone (a second emulator, as a
+// sequencer client), in the same machine. The two take turns, so that both meet the same load
+// of a shared host; prints the median time of each and the median of the turns' ratios
+// USB / sequencer.
 //
 // Usage: zundra_usb_transfer_bench [runs, default 5]
 
@@ -13,6 +13,7 @@
 #include "midi/MidiDeviceManager.h"
 #include "midi/platform/SystemMidiService.h"
 #include "support/ChildProgram.h"
+#include "support/TestSupport.h"
 #include "support/UsbGadget.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@
 
 namespace
 {
-constexpr const char* instrumentPort = "Zundra QX - Zundra QX MIDI 1 (ALSA)";
-
 enum class Transfer
 {
     reception,
@@ -46,82 +45,73 @@ double transferLibrary (midi::MidiDeviceManager& manager, Transfer transfer)
     return ok ? elapsed : -1.0;
 }
 
-struct Figures
+/** The ports of one instrument, named as the program shows them. */
+std::unique_ptr<midi::MidiDeviceManager> connect (const juce::String& port)
 {
-    double reception = -1, write = -1;
-    bool ok = false;
-};
-
-/** The medians against an emulator started with these arguments; not ok when one failed. */
-Figures measure (const juce::StringArray& emulatorArguments, const juce::File& log, int runs)
-{
-    testing_support::ChildProgram emulator (emulatorArguments, log);
-
-    Figures figures;
-
-    if (! emulator.waitForOutput ("ready"))
-        return figures;
-
     auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::SystemMidiService>());
     manager->setIdentificationCodes (x47263_midi::zundraFamilyCode, x47263_midi::zundraMemberCode);
     manager->setAutoScan (false);
-    manager->setPortNames (instrumentPort, instrumentPort);
-
-    if (! manager->connectPorts())
-        return figures;
-
-    for (const auto transfer : { Transfer::reception, Transfer::write })
-    {
-        std::vector<double> times;
-
-        for (int i = 0; i < runs; ++i)
-        {
-            times.push_back (transferLibrary (*manager, transfer));
-
-            if (times.back() < 0)
-                return figures;
-        }
-
-        std::sort (times.begin(), times.end());
-        (transfer == Transfer::reception ? figures.reception : figures.write) = times[times.size() / 2];
-    }
-
-    figures.ok = true;
-    return figures;
+    manager->setPortNames (port, port);
+    return manager->connectPorts() ? std::move (manager) : nullptr;
 }
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
     const testing_support::UsbGadget gadget;
-    const auto folder = juce::File::createTempFile ("zundra-usb-figures");
-    folder.createDirectory();
-    const auto state = folder.getChildFile ("slots.bin").getFullPathName();
 
-    if (! gadget.isMade() || (gadget.isPlugged() && ! (gadget.unplug() && gadget.waitUntilUnplugged (10000))))
+    if (! gadget.isMade() || ! ((gadget.isPlugged() || gadget.plug()) && gadget.waitUntilPlugged (10000)))
     {
-        std::fprintf (stderr, "no USB gadget to use: scripts/alsa-vm-test makes one\n");
+        std::fprintf (stderr, "no USB gadget to plug in: scripts/alsa-vm-test makes one\n");
         return 1;
     }
 
-    const auto sequencer = measure ({ ZUNDRA_EMULATOR_PATH, "--alsa", "--state", state }, folder.getChildFile ("sequencer.log"), runs);
-    const auto plugged = gadget.plug() && gadget.waitUntilPlugged (10000);
-    const auto usb = plugged ? measure ({ ZUNDRA_EMULATOR_PATH, "--rawmidi", gadget.getDevice(), "--state", state }, folder.getChildFile ("usb.log"), runs)
-                             : Figures {};
-    gadget.unplug();
-    folder.deleteRecursively();
+    const testing_support::TemporaryFolder folder;
+    testing_support::ChildProgram usbInstrument ({ ZUNDRA_EMULATOR_PATH, "--rawmidi", gadget.getDevice(), "--state", (folder / "usb.bin").getFullPathName() },
+                                                 folder / "usb.log");
+    testing_support::ChildProgram sequencerInstrument (
+        { ZUNDRA_EMULATOR_PATH, "--alsa", "--name", "Sequencer QX", "--state", (folder / "sequencer.bin").getFullPathName() },
+        folder / "sequencer.log");
+    const auto usb = usbInstrument.waitForOutput ("ready") ? connect ("Zundra QX - Zundra QX MIDI 1 (ALSA)") : nullptr;
+    const auto sequencer = sequencerInstrument.waitForOutput ("ready") ? connect ("Sequencer QX - Sequencer QX MIDI 1 (ALSA)") : nullptr;
 
-    if (! sequencer.ok || ! usb.ok)
+    if (usb == nullptr || sequencer == nullptr)
     {
-        std::fprintf (stderr, "a transfer %s failed\n", sequencer.ok ? "over USB" : "over the sequencer");
+        std::fprintf (stderr, "no instrument %s\n", usb == nullptr ? "on USB" : "on the sequencer");
         return 1;
     }
 
-    std::printf ("median of %d runs    sequencer alone    USB MIDI driver    USB / sequencer\n", runs);
-    std::printf ("library reception   %9.1f ms       %9.1f ms       %6.2f\n", sequencer.reception * 1000.0, usb.reception * 1000.0,
-                 usb.reception / sequencer.reception);
-    std::printf ("verified write      %9.1f ms       %9.1f ms       %6.2f\n", sequencer.write * 1000.0, usb.write * 1000.0,
-                 usb.write / sequencer.write);
+    std::printf ("median of %d turns   sequencer alone    USB MIDI driver    USB / sequencer\n", runs);
+
+    for (const auto transfer : { Transfer::reception, Transfer::write })
+    {
+        std::vector<double> overSequencer, overUsb, ratios;
+
+        for (int i = 0; i < runs; ++i)
+        {
+            overSequencer.push_back (transferLibrary (*sequencer, transfer));
+            overUsb.push_back (transferLibrary (*usb, transfer));
+
+            if (overSequencer.back() < 0 || overUsb.back() < 0)
+            {
+                std::fprintf (stderr, "a transfer %s failed\n", overUsb.back() < 0 ? "over USB" : "over the sequencer");
+                return 1;
+            }
+
+            ratios.push_back (overUsb.back() / overSequencer.back());
+        }
+
+        std::printf ("%s   %9.1f ms       %9.1f ms       %6.2f\n", transfer == Transfer::reception ? "library reception" : "verified write   ",
+                     median (overSequencer) * 1000.0, median (overUsb) * 1000.0, median (ratios));
+    }
+
     return 0;
 }
