@@ -260,13 +260,17 @@ struct StallingCollector : MessageCollector
 } // namespace
 
 // When the program falls behind, the kernel's input queue overflows: the kernel empties it
-// and says so at the next read. What arrives afterwards never completes a message begun before.
-TEST_F (OnAlsaSequencer, AnInputOverflowDropsTheMessageInProgress)
+// and says so at the next read. What arrives afterwards never completes a message begun before,
+// and a client that left meanwhile, whose announcement went with the queue, is not missed.
+TEST_F (OnAlsaSequencer, AnInputOverflowDropsTheMessageInProgressAndLooksAtTheSetupAgain)
 {
     SequencerPeer peer;
     ASSERT_TRUE (peer.isOpen());
+    auto leaving = std::make_unique<SequencerPeer>();
     CTRVMidi port (std::make_unique<midi::SystemMidiService>());
     ASSERT_TRUE (port.createClient ("Zundra QX Librarian"));
+    std::atomic<int> setupChanges { 0 };
+    port.setSetupChangeHandler ([&] { ++setupChanges; });
     const auto index = indexOf (sourceNames (port), "SysEx Peer - SysEx Peer MIDI 1 (ALSA)");
     ASSERT_GE (index, 0);
     ASSERT_TRUE (port.openInput (index));
@@ -274,15 +278,17 @@ TEST_F (OnAlsaSequencer, AnInputOverflowDropsTheMessageInProgress)
     port.addListener (&collector);
 
     // The start of a message reaches the program, which then reads nothing while far more
-    // arrives than the largest input pool holds (2000 cells of 28 bytes).
+    // arrives than the largest input pool holds (2000 cells of 28 bytes), and a client leaves.
     auto start = sysExOfSize (256, 1);
     start.back() = 0x11;
     peer.send (start);
     ASSERT_TRUE (collector.holding.wait (5000)) << "the start of the message never arrived";
+    setupChanges = 0;
 
     for (uint8_t i = 0; i < 64; ++i)
         peer.sendUnbuffered (sysExOfSize (2048, i));
 
+    leaving.reset();
     collector.release.signal();
 
     // A real-time byte heard afterwards shows that the overflow was read (it would not
@@ -294,6 +300,7 @@ TEST_F (OnAlsaSequencer, AnInputOverflowDropsTheMessageInProgress)
     }
 
     ASSERT_GT (collector.sensing.load(), 0);
+    EXPECT_GT (setupChanges.load(), 0) << "the client that left was missed";
 
     // The end of a message whose start was lost, then a whole one.
     std::vector<uint8_t> end (40, 0x22);

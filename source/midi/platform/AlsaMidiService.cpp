@@ -223,10 +223,15 @@ private:
                 const auto got = snd_seq_event_input (seq, &event);
 
                 // The input pool overflowed: the kernel emptied the queue, so whatever comes
-                // next does not continue what came before.
+                // next does not continue what came before, and the announcements of clients
+                // that came or went meanwhile are gone with it.
                 if (got == -ENOSPC)
                 {
                     reportInputLost();
+
+                    if (onSetupChanged != nullptr)
+                        onSetupChanged();
+
                     continue;
                 }
 
