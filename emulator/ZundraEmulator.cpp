@@ -1,9 +1,12 @@
-// zundra-emulator: behaves as a Zundra QX on a JACK server or, with --alsa, as a client of
-// the ALSA sequencer with one duplex port, as a USB instrument shows itself. It answers the
-// identity request and the device search, sends program and global dumps from its 14 slots
-// and 48 global bytes, acknowledges dumps it is sent and keeps them. Options make it misbehave.
+// zundra-emulator: behaves as a Zundra QX on a JACK server, with --alsa as a client of the
+// ALSA sequencer with one duplex port, as a USB instrument shows itself, or with --rawmidi on
+// a raw MIDI device (the gadget side of a USB MIDI function, which the host then sees through
+// its own USB driver). It answers the identity request and the device search, sends program
+// and global dumps from its 14 slots and 48 global bytes, acknowledges dumps it is sent and
+// keeps them. Options make it misbehave.
 
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -49,6 +53,7 @@ struct Options
     bool dinSpeed = false;
     bool verbose = false;
     bool alsa = false;
+    std::string rawMidi;
 
     // Faults of a real desk.
     bool duplicate = false;       // every reply twice, as through a MIDI thru loop or a merger
@@ -57,7 +62,9 @@ struct Options
     bool wrongProgram = false;    // program n+1 sent when n is requested
     int powerOnAfterMs = 0;       // ports present, but deaf until then
     std::vector<int> lostReplies; // these replies (counted from 1) are never sent
+    std::vector<int> staleReplies; // held back, then sent ahead of the answer to another request
     int corruptProgram = -1;      // acknowledged, but stored with one byte changed
+    bool softThru = false;        // everything heard goes out again ahead of the answers
 };
 
 void usage()
@@ -66,6 +73,8 @@ void usage()
                "  --name NAME          client name (default \"Zundra QX\")\n"
                "  --alsa               a client of the ALSA sequencer with one port \"NAME MIDI 1\"\n"
                "                       (default: a JACK client with ports midi_in and midi_out)\n"
+               "  --rawmidi DEVICE     talk through a raw MIDI device file (/dev/snd/midiC<card>D<n>),\n"
+               "                       waiting for it to return when it goes (a cable pulled)\n"
                "  --channel N          MIDI channel 0-15 (default 0)\n"
                "  --family CODE        family code (default 0x0245)\n"
                "  --member CODE        member code (default 0x0003)\n"
@@ -86,7 +95,10 @@ void usage()
                "  --wrong-program      answer a request for program n with program n+1\n"
                "  --power-on-after MS  ignore everything for MS milliseconds after start\n"
                "  --lose-reply N       never send the N-th reply (counted from 1; may repeat)\n"
-               "  --corrupt-program N  store program N with one byte changed when it is written (still acknowledged)");
+               "  --stale-reply N      hold the N-th reply back and send it ahead of the answer to the next\n"
+               "                       other request, where it is stale (may repeat)\n"
+               "  --corrupt-program N  store program N with one byte changed when it is written (still acknowledged)\n"
+               "  --soft-thru          pass everything heard on to the output, as MIDI soft thru does");
 }
 
 bool parseOptions (int argc, char** argv, Options& o)
@@ -118,13 +130,16 @@ bool parseOptions (int argc, char** argv, Options& o)
         else if (arg == "--din-speed") o.dinSpeed = true;
         else if (arg == "--verbose") o.verbose = true;
         else if (arg == "--alsa") o.alsa = true;
+        else if (arg == "--rawmidi") { const char* v = next(); if (v == nullptr) return false; o.rawMidi = v; }
         else if (arg == "--duplicate") o.duplicate = true;
         else if (arg == "--sensing") o.sensing = true;
         else if (arg == "--cut-dump") o.cutDump = true;
         else if (arg == "--wrong-program") o.wrongProgram = true;
+        else if (arg == "--soft-thru") o.softThru = true;
         else if (arg == "--power-on-after") { if (! number (o.powerOnAfterMs)) return false; }
         else if (arg == "--corrupt-program") { if (! number (o.corruptProgram)) return false; }
         else if (arg == "--lose-reply") { int n = 0; if (! number (n)) return false; o.lostReplies.push_back (n); }
+        else if (arg == "--stale-reply") { int n = 0; if (! number (n)) return false; o.staleReplies.push_back (n); }
         else return false;
     }
 
@@ -370,8 +385,20 @@ public:
 
     Instrument& instrument;
 
+    /** The line was cut (a cable pulled): a message begun before it is not finished after it. */
+    void lineInterrupted()
+    {
+        message.clear();
+        collecting = false;
+        runningStatus = 0;
+        voice.clear();
+    }
+
     void heardEvent (const uint8_t* data, size_t size)
     {
+        if (options.softThru)
+            wire.send (Bytes (data, data + size), wire.now());
+
         for (size_t i = 0; i < size; ++i)
         {
             const auto byte = data[i];
@@ -478,6 +505,8 @@ private:
 
     void answer (const Bytes& m)
     {
+        request = m;
+
         if (options.verbose)
             std::printf ("heard %s\n", hex (m).c_str());
 
@@ -597,6 +626,24 @@ private:
                 events.push_back (events[i]);
         }
 
+        if (std::find (options.staleReplies.begin(), options.staleReplies.end(), repliesMade) != options.staleReplies.end())
+        {
+            if (options.verbose)
+                std::printf ("held  reply %d\n", repliesMade);
+
+            held.insert (held.end(), events.begin(), events.end());
+            heldFor = request;
+            return;
+        }
+
+        // A reply held back goes out ahead of the answer to another request (the repeat of
+        // its own request is answered as usual), so it arrives where it no longer belongs.
+        if (! held.empty() && request != heldFor)
+        {
+            events.insert (events.begin(), held.begin(), held.end());
+            held.clear();
+        }
+
         if (options.verbose)
             std::printf ("said  %s\n", hex (m).c_str());
 
@@ -618,6 +665,8 @@ private:
     Wire& wire;
     const std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     int repliesMade = 0;
+    std::vector<Bytes> held;
+    Bytes request, heldFor;
     Bytes message;
     bool collecting = false;
     Bytes voice;
@@ -932,6 +981,188 @@ int runOnAlsa (const Options& options, Instrument& instrument)
     snd_seq_close (seq);
     return 0;
 }
+
+// A raw MIDI device: replies leave as plain bytes from a thread of their own when due. The
+// device can go away under both threads (the gadget unbound); bytes due then are dropped, as
+// a cable that is not there drops them.
+class RawMidiWire : public Wire
+{
+public:
+    RawMidiWire() { sender = std::thread ([this] { run(); }); }
+
+    ~RawMidiWire() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+
+        wake.notify_all();
+        sender.join();
+    }
+
+    uint64_t now() override
+    {
+        return (uint64_t) std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    void send (const Bytes& event, uint64_t due) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+
+            if (device < 0)
+                return;
+
+            queue.push_back ({ due, event });
+        }
+
+        wake.notify_all();
+    }
+
+    /** The device the replies go to from now on; -1 while there is none (queued replies go). */
+    void setDevice (int fd)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        device = fd;
+
+        if (fd < 0)
+            queue.clear();
+    }
+
+private:
+    struct Pending
+    {
+        uint64_t due;
+        Bytes bytes;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        while (! stopping)
+        {
+            if (queue.empty())
+            {
+                wake.wait (lock);
+                continue;
+            }
+
+            const auto due = queue.front().due;
+            const auto at = now();
+
+            if (due > at)
+            {
+                wake.wait_for (lock, std::chrono::microseconds (due - at));
+                continue;
+            }
+
+            const auto bytes = std::move (queue.front().bytes);
+            queue.pop_front();
+            const auto fd = device;
+
+            // Written under the lock, so setDevice cannot close the device in the middle.
+            size_t done = 0;
+
+            while (done < bytes.size() && ! stopping && fd >= 0)
+            {
+                const auto written = ::write (fd, bytes.data() + done, bytes.size() - done);
+
+                if (written > 0)
+                {
+                    done += (size_t) written;
+                    continue;
+                }
+
+                if (written < 0 && errno != EAGAIN && errno != EINTR)
+                    break; // gone: the reader notices and closes it
+
+                // The host reads nothing for now: wait for room without holding up setDevice.
+                lock.unlock();
+                pollfd out { fd, POLLOUT, 0 };
+                poll (&out, 1, 50);
+                lock.lock();
+
+                if (device != fd)
+                    break;
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Pending> queue;
+    int device = -1;
+    bool stopping = false;
+    std::thread sender;
+};
+
+int runOnRawMidi (const Options& options, Instrument& instrument)
+{
+    const auto& path = options.rawMidi;
+    auto fd = ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        std::fprintf (stderr, "zundra-emulator: cannot open %s: %s\n", path.c_str(), std::strerror (errno));
+        return 1;
+    }
+
+    RawMidiWire wire;
+    Emulator emulator (options, wire, instrument);
+    uint8_t bytes[512];
+
+    while (! engine.stop)
+    {
+        // The kernel starts the device's input at the first poll or read, and the gadget
+        // drops what the host sends until then: started before anyone is told it is ready.
+        pollfd start { fd, POLLIN, 0 };
+        poll (&start, 1, 0);
+        wire.setDevice (fd);
+        std::printf ("ready %s\n", path.c_str());
+        std::fflush (stdout);
+
+        while (! engine.stop)
+        {
+            // Short waits: a signal does not always land on this thread.
+            pollfd in { fd, POLLIN, 0 };
+
+            if (poll (&in, 1, 100) <= 0)
+                continue;
+
+            const auto got = ::read (fd, bytes, sizeof (bytes));
+
+            if (got > 0)
+                emulator.heardEvent (bytes, (size_t) got);
+            else if (got == 0 || (errno != EAGAIN && errno != EINTR))
+                break;
+
+            std::fflush (stdout);
+        }
+
+        // The device went (the cable pulled) or the emulator stops. Closing at once lets the
+        // driver free the card, so the device can come back under the same name.
+        wire.setDevice (-1);
+        ::close (fd);
+        fd = -1;
+        emulator.lineInterrupted();
+
+        if (engine.stop)
+            break;
+
+        std::printf ("gone %s\n", path.c_str());
+        std::fflush (stdout);
+
+        while (! engine.stop && (fd = ::open (path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0)
+            usleep (20000);
+    }
+
+    if (fd >= 0)
+        ::close (fd);
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -953,7 +1184,9 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, onSignal);
     std::signal (SIGINT, onSignal);
 
-    const auto result = options.alsa ? runOnAlsa (options, instrument) : runOnJack (options, instrument);
+    const auto result = ! options.rawMidi.empty() ? runOnRawMidi (options, instrument)
+                        : options.alsa            ? runOnAlsa (options, instrument)
+                                                  : runOnJack (options, instrument);
 
     if (result == 0)
         instrument.save (options.stateFile);

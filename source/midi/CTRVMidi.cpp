@@ -209,7 +209,10 @@ void CTRVMidi::sysExDropped (const uint8_t*, uint32_t length)
 
 void CTRVMidi::packetReceived (const uint8_t* data, int size)
 {
-    parser.parse (data, size);
+    if (size == midi::inputLost)
+        parser.finish();
+    else
+        parser.parse (data, size);
 }
 
 void CTRVMidi::shortMessage (const uint8_t* data, uint32_t length)

@@ -112,7 +112,12 @@ void MidiDeviceScanner::startScan (int familyCode, int memberCode)
             auto input = std::make_unique<OpenedInput> (*this, i, source->id);
             auto* raw = input.get();
             input->port = client->createInputPort ("ScanIn" + juce::String (i),
-                                                   [raw] (const uint8_t* data, int size) { raw->parser.parse (data, size); });
+                                                   [raw] (const uint8_t* data, int size) {
+                                                       if (size == inputLost)
+                                                           raw->parser.reset();
+                                                       else
+                                                           raw->parser.parse (data, size);
+                                                   });
 
             if (input->port != nullptr && input->port->connectSource (*source))
                 inputs.push_back (std::move (input));

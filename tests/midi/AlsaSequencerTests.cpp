@@ -3,328 +3,12 @@
 // "Virtual Raw MIDI" beside the instruments), against the emulator in its sequencer mode.
 // scripts/alsa-vm-test runs them in a virtual machine: the test machines' kernel has no sound.
 
-#include "foundation/CTRVResource.h"
-#include "data/LibraryData.h"
-#include "file/ProgramFiles.h"
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiCommunicationTask.h"
-#include "midi/MidiDeviceManager.h"
-#include "midi/platform/AlsaMidiService.h"
-#include "midi/platform/SystemMidiService.h"
-#include "support/ChildProgram.h"
-#include "support/EmulatorState.h"
-#include "support/TestSupport.h"
-
-#include <alsa/asoundlib.h>
-#include <gtest/gtest.h>
-#include <poll.h>
-#include <algorithm>
-#include <iostream>
-#include <mutex>
-#include <thread>
+#include "support/SequencerFixture.h"
 
 using namespace x47263_midi;
-using testing_support::ChildProgram;
-
-using testing_support::slotIn;
-
-namespace
-{
-// Port names as the program shows them: the sequencer's client and port, and the service.
-constexpr const char* instrumentPort = "Zundra QX - Zundra QX MIDI 1 (ALSA)";
-constexpr const char* throughPort = "Midi Through - Midi Through Port-0 (ALSA)";
-constexpr double dinBytesPerSecond = 31250.0 / 10.0; // a start bit, 8 data bits, a stop bit
-
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-struct Recorder : midi::MidiDeviceManagerListener
-{
-    void deviceScanCompleted() override { ++completed; }
-    int completed = 0;
-};
-
-struct OnAlsaSequencer : testing::Test
-{
-    void SetUp() override
-    {
-        ASSERT_TRUE (midi::AlsaMidiService::isAvailable()) << "no ALSA sequencer: scripts/alsa-vm-test runs these tests";
-        folder.createDirectory();
-    }
-
-    void TearDown() override
-    {
-        children.clear();
-
-        // The instruments' and tools' logs tell a lost reply from a silent instrument.
-        if (HasFailure())
-            for (const auto& log : folder.findChildFiles (juce::File::findFiles, false, "*.log"))
-                std::cerr << "== " << log.getFileName() << "\n" << log.loadFileAsString() << std::endl;
-
-        folder.deleteRecursively();
-    }
-
-    ChildProgram* start (const juce::StringArray& arguments, const juce::String& logName)
-    {
-        children.push_back (std::make_unique<ChildProgram> (arguments, folder.getChildFile (logName)));
-        return children.back().get();
-    }
-
-    /** Starts the emulator as a sequencer client and waits until its port exists. */
-    ChildProgram* startEmulator (const juce::String& name, const juce::StringArray& options = {})
-    {
-        juce::StringArray arguments { ZUNDRA_EMULATOR_PATH, "--alsa", "--name", name };
-        arguments.addArray (options);
-        auto* child = start (arguments, name.removeCharacters (" ") + juce::String (++started) + ".log");
-        return child->waitForOutput ("ready") ? child : nullptr;
-    }
-
-    /** Runs zdrtool to its end (not on a terminal, so progress comes as plain lines). */
-    ToolRun zdrtool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { ZDRTOOL_PATH };
-        command.addArray (arguments);
-        auto* child = start (command, "zdrtool-" + juce::String (++started) + ".log");
-        ToolRun run;
-        run.exitCode = child->waitForExit (120000);
-        run.output = child->getOutput();
-        return run;
-    }
-
-    /** Connects two sequencer ports as a patchbay does (aconnect "client:port" names). */
-    static bool aconnect (const juce::String& from, const juce::String& to)
-    {
-        juce::ChildProcess process;
-        return process.start (juce::StringArray { "aconnect", from, to }) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-    }
-
-    static std::unique_ptr<midi::MidiDeviceManager> makeManager()
-    {
-        auto manager = std::make_unique<midi::MidiDeviceManager> (std::make_unique<midi::SystemMidiService>());
-        manager->setIdentificationCodes (zundraFamilyCode, zundraMemberCode);
-        return manager;
-    }
-
-    static std::unique_ptr<midi::MidiDeviceManager> connectByName (const juce::String& input, const juce::String& output)
-    {
-        auto manager = makeManager();
-        manager->setAutoScan (false);
-        manager->setPortNames (input, output);
-        return manager->connectPorts() ? std::move (manager) : nullptr;
-    }
-
-    static void searchOnce (midi::MidiDeviceManager& manager)
-    {
-        Recorder recorder;
-        manager.addListener (&recorder);
-        manager.startDeviceScan();
-
-        for (int i = 0; i < 3000 && recorder.completed == 0; ++i)
-            testing_support::pumpMessages (10);
-
-        manager.removeListener (&recorder);
-        EXPECT_EQ (recorder.completed, 1) << "the search never ended";
-    }
-
-    static bool waitForPorts (midi::MidiDeviceManager& manager, bool open, int milliseconds)
-    {
-        for (int waited = 0; waited < milliseconds && manager.arePortsOpen() != open; waited += 10)
-            testing_support::pumpMessages (10);
-
-        return manager.arePortsOpen() == open;
-    }
-
-    juce::MemoryBlock loadState() const { return testing_support::loadEmulatorState (state); }
-
-    static x47263_data::LibraryData libraryOfPattern (int seed)
-    {
-        x47263_data::LibraryData library;
-
-        for (int slot = 0; slot < 14; ++slot)
-            for (size_t i = 0; i < 80; ++i)
-                library.getProgram (slot).getBinary()[i] = (uint8_t) (seed + slot * 11 + (int) i * 3);
-
-        return library;
-    }
-
-    /** zdrtool receives the whole library as the emulator holds it. */
-    void expectReceptionOfTheEmulatorsSlots (const juce::StringArray& extra = {})
-    {
-        const auto original = loadState();
-        ASSERT_EQ (original.getSize(), 14u * 80 + 48);
-        const auto target = folder.getChildFile ("received-" + juce::String (++started) + ".zdrlib");
-        juce::StringArray arguments { "receive", target.getFullPathName() };
-        arguments.addArray (extra);
-
-        const auto run = zdrtool (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.output;
-        x47263_data::LibraryData library;
-        ASSERT_EQ (x47263_file::LibraryFileReader (&library).read (target), 0);
-
-        for (int slot = 0; slot < 14; ++slot)
-            EXPECT_EQ (std::memcmp (library.getProgram (slot).getBinary().data(), slotIn (original, slot), 80), 0) << "slot " << slot;
-    }
-
-    /** zdrtool writes a library; the emulator keeps every slot and its global data. */
-    void expectWriteBack (ChildProgram& emulator, int seed, const juce::StringArray& extra = {})
-    {
-        const auto before = loadState();
-        const auto library = libraryOfPattern (seed);
-        const auto source = folder.getChildFile ("written-" + juce::String (++started) + ".zdrlib");
-        ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (source), 0);
-        juce::StringArray arguments { "send", source.getFullPathName() };
-        arguments.addArray (extra);
-
-        const auto run = zdrtool (arguments);
-        ASSERT_EQ (run.exitCode, 0) << run.output;
-        emulator.stop();
-        const auto after = loadState();
-        ASSERT_EQ (after.getSize(), before.getSize());
-
-        for (int slot = 0; slot < 14; ++slot)
-            EXPECT_EQ (std::memcmp (slotIn (after, slot), library.getProgram (slot).getBinary().data(), 80), 0) << "slot " << slot;
-
-        EXPECT_EQ (std::memcmp (slotIn (after, 14), slotIn (before, 14), 48), 0) << "global data unchanged";
-    }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zundra-alsa", "", false);
-    juce::File state = folder.getChildFile ("slots.bin");
-    std::vector<std::unique_ptr<ChildProgram>> children;
-    int started = 0;
-};
-
-/** A plain sequencer client with one duplex port: sends SysEx as 256-byte events, as the
-    sequencer's own tools and the rawmidi bridge cut it, and keeps every SysEx byte it hears. */
-class SequencerPeer
-{
-public:
-    SequencerPeer()
-    {
-        if (snd_seq_open (&seq, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
-            return;
-
-        snd_seq_set_client_name (seq, "SysEx Peer");
-        port = snd_seq_create_simple_port (seq, "SysEx Peer MIDI 1",
-                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-        reader = std::thread ([this] { read(); });
-    }
-
-    ~SequencerPeer()
-    {
-        stopping = true;
-
-        if (reader.joinable())
-            reader.join();
-
-        if (seq != nullptr)
-            snd_seq_close (seq);
-    }
-
-    bool isOpen() const { return seq != nullptr && port >= 0; }
-
-    void send (const std::vector<uint8_t>& message)
-    {
-        for (size_t at = 0; at < message.size(); at += 256)
-        {
-            snd_seq_event_t event;
-            snd_seq_ev_clear (&event);
-            snd_seq_ev_set_sysex (&event, (unsigned int) std::min<size_t> (256, message.size() - at), const_cast<uint8_t*> (message.data() + at));
-            snd_seq_ev_set_source (&event, (unsigned char) port);
-            snd_seq_ev_set_subs (&event);
-            snd_seq_ev_set_direct (&event);
-            snd_seq_event_output (seq, &event);
-        }
-
-        snd_seq_drain_output (seq);
-    }
-
-    std::vector<uint8_t> heard()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return bytes;
-    }
-
-private:
-    void read()
-    {
-        std::vector<pollfd> fds ((size_t) snd_seq_poll_descriptors_count (seq, POLLIN));
-        snd_seq_poll_descriptors (seq, fds.data(), (unsigned int) fds.size(), POLLIN);
-
-        while (! stopping)
-        {
-            if (poll (fds.data(), fds.size(), 50) <= 0)
-                continue;
-
-            while (snd_seq_event_input_pending (seq, 1) > 0)
-            {
-                snd_seq_event_t* event = nullptr;
-
-                if (snd_seq_event_input (seq, &event) < 0 || event == nullptr)
-                    break;
-
-                if (event->type == SND_SEQ_EVENT_SYSEX)
-                {
-                    const auto* data = static_cast<const uint8_t*> (event->data.ext.ptr);
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    bytes.insert (bytes.end(), data, data + event->data.ext.len);
-                }
-            }
-        }
-    }
-
-    snd_seq_t* seq = nullptr;
-    int port = -1;
-    std::atomic<bool> stopping { false };
-    std::thread reader;
-    std::mutex mutex;
-    std::vector<uint8_t> bytes;
-};
-
-struct MessageCollector : CTRVMidiListener
-{
-    void sysExReceived (CTRVMidi*, const CTRVMidiMessage& message) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        messages.emplace_back (message.getData(), message.getData() + message.getLength());
-    }
-
-    size_t count()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return messages.size();
-    }
-
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> messages;
-};
-
-/** Counts the SysEx bytes that go out and come in, for the wire-time figures. */
-struct ByteCounter : CTRVMidiListener
-{
-    void sysExReceived (CTRVMidi*, const CTRVMidiMessage& message) override { received += message.getLength(); }
-    void sysExSent (CTRVMidi*, uint32_t count) override { sent += count; }
-    std::atomic<uint64_t> sent { 0 }, received { 0 };
-};
-
-int indexOf (const juce::StringArray& names, const juce::String& name)
-{
-    return names.indexOf (name);
-}
-
-juce::StringArray sourceNames (CTRVMidi& port)
-{
-    juce::StringArray names;
-
-    for (int i = 0; i < port.getNumSources(); ++i)
-        names.add (port.getSourceName (i));
-
-    return names;
-}
-} // namespace
+using namespace testing_support;
 
 TEST_F (OnAlsaSequencer, PortsAndTheSearchFindTheInstrumentAmongDecoys)
 {
@@ -545,4 +229,92 @@ TEST_F (OnAlsaSequencer, LongSysExPassesIntactBothWays)
     for (const auto& message : sent)
         EXPECT_TRUE (std::find (collector.messages.begin(), collector.messages.end(), message) != collector.messages.end())
             << "a SysEx of " << message.size() << " bytes did not arrive whole";
+}
+
+namespace
+{
+/** Holds the port's reader in its first SysEx progress notice until released, as a program
+    that falls behind leaves the sequencer's queue unread; counts the active sensing it hears. */
+struct StallingCollector : MessageCollector
+{
+    void sysExBytesReceived (CTRVMidi*, uint32_t, const uint8_t*) override
+    {
+        if (! stalled.exchange (true))
+        {
+            holding.signal();
+            release.wait (20000);
+        }
+    }
+
+    void shortMessageReceived (CTRVMidi*, const CTRVMidiMessage& message) override
+    {
+        if (message.getLength() == 1 && message.getData()[0] == 0xFE)
+            ++sensing;
+    }
+
+    std::atomic<bool> stalled { false };
+    std::atomic<int> sensing { 0 };
+    juce::WaitableEvent holding, release;
+};
+
+} // namespace
+
+// When the program falls behind, the kernel's input queue overflows: the kernel empties it
+// and says so at the next read. What arrives afterwards never completes a message begun before,
+// and a client that left meanwhile, whose announcement went with the queue, is not missed.
+TEST_F (OnAlsaSequencer, AnInputOverflowDropsTheMessageInProgressAndLooksAtTheSetupAgain)
+{
+    SequencerPeer peer;
+    ASSERT_TRUE (peer.isOpen());
+    auto leaving = std::make_unique<SequencerPeer>();
+    CTRVMidi port (std::make_unique<midi::SystemMidiService>());
+    ASSERT_TRUE (port.createClient ("Zundra QX Librarian"));
+    std::atomic<int> setupChanges { 0 };
+    port.setSetupChangeHandler ([&] { ++setupChanges; });
+    const auto index = indexOf (sourceNames (port), "SysEx Peer - SysEx Peer MIDI 1 (ALSA)");
+    ASSERT_GE (index, 0);
+    ASSERT_TRUE (port.openInput (index));
+    StallingCollector collector;
+    port.addListener (&collector);
+
+    // The start of a message reaches the program, which then reads nothing while far more
+    // arrives than the largest input pool holds (2000 cells of 28 bytes), and a client leaves.
+    auto start = sysExOfSize (256, 1);
+    start.back() = 0x11;
+    peer.send (start);
+    ASSERT_TRUE (collector.holding.wait (5000)) << "the start of the message never arrived";
+    setupChanges = 0;
+
+    for (uint8_t i = 0; i < 64; ++i)
+        peer.sendUnbuffered (sysExOfSize (2048, i));
+
+    leaving.reset();
+    collector.release.signal();
+
+    // A real-time byte heard afterwards shows that the overflow was read (it would not
+    // end a message in progress).
+    for (int i = 0; i < 300 && collector.sensing == 0; ++i)
+    {
+        peer.sendSensing();
+        juce::Thread::sleep (10);
+    }
+
+    ASSERT_GT (collector.sensing.load(), 0);
+    EXPECT_GT (setupChanges.load(), 0) << "the client that left was missed";
+
+    // The end of a message whose start was lost, then a whole one.
+    std::vector<uint8_t> end (40, 0x22);
+    end.back() = 0xF7;
+    peer.send (end);
+    const auto whole = sysExOfSize (102, 0x33);
+    peer.send (whole);
+
+    for (int i = 0; i < 300 && collector.count() == 0; ++i)
+        juce::Thread::sleep (10);
+
+    port.removeListener (&collector);
+    const std::lock_guard<std::mutex> lock (collector.mutex);
+    ASSERT_FALSE (collector.messages.empty());
+    EXPECT_EQ (collector.messages.front().size(), whole.size()) << "a message was pieced together across the overflow";
+    EXPECT_EQ (collector.messages, std::vector<std::vector<uint8_t>> { whole });
 }

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -216,11 +217,39 @@ private:
             if (poll (fds.data(), fds.size(), -1) < 0 && errno != EINTR)
                 break;
 
-            snd_seq_event_t* event = nullptr;
+            while (! stopping)
+            {
+                snd_seq_event_t* event = nullptr;
+                const auto got = snd_seq_event_input (seq, &event);
 
-            while (! stopping && snd_seq_event_input (seq, &event) >= 0 && event != nullptr)
+                // The input pool overflowed: the kernel emptied the queue, so whatever comes
+                // next does not continue what came before, and the announcements of clients
+                // that came or went meanwhile are gone with it.
+                if (got == -ENOSPC)
+                {
+                    reportInputLost();
+
+                    if (onSetupChanged != nullptr)
+                        onSetupChanged();
+
+                    continue;
+                }
+
+                if (got < 0 || event == nullptr)
+                    break;
+
                 dispatch (*event, decoder);
+            }
         }
+    }
+
+    void reportInputLost()
+    {
+        const std::lock_guard<std::recursive_mutex> sl (dispatchLock);
+
+        for (auto& input : inputs)
+            if (input.second != nullptr)
+                input.second (nullptr, inputLost);
     }
 
     void dispatch (const snd_seq_event_t& event, AlsaEventDecoder& decoder)

@@ -21,8 +21,11 @@ struct MidiEndpoint
     bool preferred = true;
 };
 
-/** Receives the bytes of one packet: every packet arrives in order, on a thread of the binding. */
+/** Receives the bytes of one packet: every packet arrives in order, on a thread of the binding.
+    A call with no bytes and the size inputLost says that the service lost input before the
+    next packet (the kernel's queue overflowed): a message in progress is not continued by it. */
 using PacketCallback = std::function<void (const uint8_t* data, int size)>;
+constexpr int inputLost = -1;
 
 /** An input port of our client, connected to at most one source. Destruction disconnects and disposes it. */
 class MidiServiceInputPort
