@@ -2,6 +2,7 @@
 
 #include "file/index/IndexedProgram.h"
 #include <functional>
+#include <map>
 #include <unordered_map>
 
 struct sqlite3;
@@ -53,6 +54,9 @@ public:
 
     SearchResults search (const juce::String& text, int limit) const;
     std::vector<DuplicateGroup> duplicates() const;
+
+    /** For each of these sounds the index holds, the paths of the files that hold it. */
+    std::map<juce::String, juce::StringArray> filesHoldingSounds (const juce::StringArray& fingerprints) const;
 
     int countPrograms() const;
     int countFiles() const;

@@ -4,6 +4,7 @@
 #include "file/index/IndexedProgram.h"
 #include "foundation/BackgroundJobs.h"
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     /** Names before authors before comments; under 3 characters, a prefix match on names. */
     SearchResults search (const juce::String& text, int limit = 1000) const;
     std::vector<DuplicateGroup> findDuplicates() const;
+
+    /** For each of these sounds (fingerprints) the index holds, the files that hold it. */
+    std::map<juce::String, juce::StringArray> filesHoldingSounds (const juce::StringArray& fingerprints) const;
 
     int programCount() const;
     int fileCount() const;
