@@ -13,10 +13,16 @@ file::StandardMidiFileReader::Result readMidiFileDumps (const void* data, size_t
 
         void sysExEvent (int, uint8_t status, const uint8_t* bytes, size_t size) override
         {
-            if (status == 0xF0)
-                framer->add (&status, 1);
+            if (status != 0xF0)
+            {
+                framer->add (bytes, size);
+                return;
+            }
 
-            framer->add (bytes, size);
+            // In one piece with its F0, a whole message takes the framer's quick way.
+            message.assign (1, status);
+            message.insert (message.end(), bytes, bytes + size);
+            framer->add (message.data(), message.size());
         }
 
         void trackEnded (int) override
@@ -27,6 +33,7 @@ file::StandardMidiFileReader::Result readMidiFileDumps (const void* data, size_t
 
         SysExDumpCollector collector;
         std::unique_ptr<SysExStreamFramer> framer;
+        std::vector<uint8_t> message;
     } tracks (content);
 
     return file::StandardMidiFileReader::parse (static_cast<const uint8_t*> (data), numBytes, tracks);

@@ -79,8 +79,25 @@ SysExStreamFramer::~SysExStreamFramer() = default;
 void SysExStreamFramer::add (const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
+    size_t done = 0;
 
-    for (size_t done = 0; done < numBytes;)
+    // Whole messages, what files mostly hold, go straight to the collector; the rest (a message
+    // split between runs, real-time bytes inside one, bytes between messages) through the parser.
+    while (done < numBytes && bytes[done] == 0xF0 && ! parser->isInSysEx())
+    {
+        auto end = done + 1;
+
+        while (end < numBytes && bytes[end] < 0x80)
+            ++end;
+
+        if (end == numBytes || bytes[end] != 0xF7)
+            break;
+
+        sink->collector.take (bytes + done, end + 1 - done, true);
+        done = end + 1;
+    }
+
+    while (done < numBytes)
     {
         const auto run = std::min (numBytes - done, (size_t) std::numeric_limits<int>::max());
         parser->parse (bytes + done, (int) run);
