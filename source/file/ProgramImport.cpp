@@ -468,7 +468,7 @@ juce::String formatImportReport (const ImportResult& result, const std::function
     report << "\n" << fill (text (textKey ("ImportReportTotal")), { programs, (int) result.sources.size(), libraries });
 
     if (const auto last = programs % x47263_data::numLibrarySlots; last != 0)
-        report << " " << fill (text (textKey ("ImportReportLastPartial")), { last });
+        report << "\n" << fill (text (textKey ("ImportReportLastPartial")), { last });
 
     report << "\n" << fill (text (textKey ("ImportReportDamagedTotal")), { result.countDamaged() }) << " "
            << fill (text (textKey ("ImportReportIndexedTotal")), { result.countAlreadyIndexed() });

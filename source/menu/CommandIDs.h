@@ -33,7 +33,13 @@ enum CommandIDs
     midiConnectionCheck = 26,
     editFindPrograms = 27,
     editFindDuplicates = 28,
+    fileImportFile = 29,
+    fileImportFolder = 30,
+    fileOpenNextImported = 31,
+    fileExportMidi = 32,
+    fileExportNames = 33,
+    fileExportCsv = 34,
 
-    lastCommand = editFindDuplicates
+    lastCommand = fileExportCsv
 };
 } // namespace x47263_menu

@@ -460,7 +460,7 @@ TEST (ZdrtoolImport, WritesALibraryPerFourteenProgramsAndExitsByWhatItFound)
     } cases[] = {
         { { "in" }, 0,
           { "in/bank.syx\n    14 program dumps, 0 edit-buffer dumps", "in/sub/edits.mid\n    0 program dumps, 2 edit-buffer dumps",
-            "Programs found: 16, in 2 sources. Libraries of 14: 2. The last library holds 2 programs", "out/edits.zdrlib: 2 programs (partial)" },
+            "Programs found: 16, in 2 sources. Libraries of 14: 2.\nThe last library holds 2 programs", "out/edits.zdrlib: 2 programs (partial)" },
           { "bank.zdrlib", "edits.zdrlib" } },
         { { "foreign.syx" }, 65, { "0 program dumps, 0 edit-buffer dumps, 0 global dumps, 1 other messages skipped", "Programs found: 0" }, {} },
         { { "cut.syx", "foreign.syx" }, 65, { "cut.syx\n    damaged, nothing taken: A Zundra QX dump in the file is incomplete", "Damaged files: 1." }, {} },
