@@ -601,8 +601,9 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
 void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
 {
     const auto& entry = entryFor (id);
-    const auto name = id == fileOpenNextImported ? displayName (id).replace ("%1", juce::String (x47263_application::importedLibrariesWaiting()))
-                                                 : displayName (id);
+    const auto waiting = x47263_application::importedLibrariesWaiting();
+    const auto name = id == fileOpenNextImported && waiting > 0 ? localised ("MenuFileOpenNextImportedCount").replace ("%1", juce::String (waiting))
+                                                                : displayName (id);
     result.setInfo (name, {}, entry.category, 0);
 
     if (entry.key != 0)

@@ -1242,7 +1242,7 @@ TEST_F (DocumentOperationTest, ImportedLibrariesOpenOneByOneAsUntitledModifiedDo
     EXPECT_FALSE (undoManager().canUndo());
     EXPECT_EQ (ops::importedLibrariesWaiting(), 2);
     EXPECT_EQ (name().flags & juce::ApplicationCommandInfo::isDisabled, 0);
-    EXPECT_EQ (name().shortName, localised ("MenuFileOpenNextImported").replace ("%1", "2"));
+    EXPECT_EQ (name().shortName, localised ("MenuFileOpenNextImportedCount").replace ("%1", "2"));
 
     for (size_t next = 1; next < libraries.size(); ++next)
     {
@@ -1255,6 +1255,7 @@ TEST_F (DocumentOperationTest, ImportedLibrariesOpenOneByOneAsUntitledModifiedDo
     EXPECT_TRUE (library().getProgram (2).getBinary() == ProgramData().getBinary()) << "the last library is filled up";
     EXPECT_EQ (ops::importedLibrariesWaiting(), 0);
     EXPECT_NE (name().flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    EXPECT_EQ (name().shortName, localised ("MenuFileOpenNextImported"));
     EXPECT_FALSE (x47263_menu::ApplicationMenuCommands::performCommand (x47263_menu::fileOpenNextImported));
 }
 
