@@ -2,6 +2,7 @@
 #include "foundation/BoundedXmlReader.h"
 #include "data/LibraryData.h"
 #include "data/PresetData.h"
+#include "file/DumpFiles.h"
 #include "file/MemoryBasedZipBuilder.h"
 #include "file/MemoryBasedZipUncompressor.h"
 #include "file/ProgramFiles.h"
@@ -216,6 +217,65 @@ std::vector<juce::MemoryBlock> syxFileSeeds()
     return {bank, pair, edit, mixed, cut};
 }
 
+// Standard MIDI Files as the program writes them, and the other ways files store SysEx: a
+// dump in an F0 packet and F7 continuation packets, a whole dump in an F7 escape, notes with
+// running status between dumps, two tracks.
+std::vector<juce::MemoryBlock> midiFileSeeds()
+{
+    using namespace x47263_midi;
+    const auto library = makeLibrary();
+    const auto bank = x47263_file::makeSysExProgramDumps (library, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    const auto edit = x47263_file::makeSysExEditBufferDump (library.getProgram (4));
+    const uint8_t global[globalDataSize] = {9, 8, 7};
+    const auto globalDump = makeGlobalDump (0, global);
+
+    juce::MemoryBlock mixed (edit);
+    mixed.append (globalDump.data(), globalDump.size());
+
+    const auto dump = makeProgramDump (0, 2, library.getProgram (2).getBinary().data());
+    const auto track = [] (const Bytes& events)
+    {
+        Bytes chunk { 'M', 'T', 'r', 'k', 0, 0, (uint8_t) (events.size() >> 8), (uint8_t) events.size() };
+        chunk.insert (chunk.end(), events.begin(), events.end());
+        return chunk;
+    };
+
+    // Track one: the dump split in an F0 packet of 40 bytes and two F7 packets, notes in running status.
+    Bytes first { 0x00, 0x90, 0x3C, 0x64, 0x10, 0x3E, 0x64, 0x00, 0xF0, 39 };
+    first.insert (first.end(), dump.begin() + 1, dump.begin() + 40);
+    first.insert (first.end(), { 0x20, 0xF7, 30 });
+    first.insert (first.end(), dump.begin() + 40, dump.begin() + 70);
+    first.insert (first.end(), { 0x81, 0x00, 0xF7, (uint8_t) (dump.size() - 70) });
+    first.insert (first.end(), dump.begin() + 70, dump.end());
+    first.insert (first.end(), { 0x00, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00 });
+
+    // Track two: the whole dump in an F7 escape, after a text meta event.
+    Bytes second { 0x00, 0xFF, 0x01, 0x03, 'Q', 'X', '!', 0x00, 0xF7, (uint8_t) dump.size() };
+    second.insert (second.end(), dump.begin(), dump.end());
+    second.insert (second.end(), { 0x00, 0xFF, 0x2F, 0x00 });
+
+    Bytes twoTracks { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0 };
+    for (const auto& t : { track (first), track (second) })
+        twoTracks.insert (twoTracks.end(), t.begin(), t.end());
+
+    return {x47263_file::makeMidiFileOfDumps (bank), x47263_file::makeMidiFileOfDumps (mixed), blockOf (twoTracks.data(), twoTracks.size())};
+}
+
+// Hex text as forums and mails carry it.
+std::vector<juce::MemoryBlock> hexTextSeeds()
+{
+    const auto dump = x47263_midi::makeProgramDump (0, 5, makeProgram (5).getBinary().data());
+    juce::String spaced, array;
+
+    for (size_t i = 0; i < dump.size(); ++i)
+    {
+        spaced << juce::String::toHexString ((int) dump[i]).paddedLeft ('0', 2) << (i % 16 == 15 ? "\n" : " ");
+        array << "0x" << juce::String::toHexString ((int) dump[i]).paddedLeft ('0', 2).toUpperCase() << ", ";
+    }
+
+    return {blockOf ("Here is the patch:\n" + spaced + "\nEnjoy!"), blockOf ("{ " + array + "};"), blockOf ("F0 7D 30 00 02 45 4C 00 be F7")};
+}
+
 std::vector<juce::MemoryBlock> xmlSeeds()
 {
     x47263_file::ZipLibraryFileWriter writer;
@@ -339,6 +399,47 @@ void runSyxFile (const uint8_t* data, size_t size)
     x47263_file::placeSysExDumps (dumps, {(int) (size % 16), 3});
 }
 
+// Reads the bytes as a Standard MIDI File. The dumps it takes must come back the same from
+// the file the program's own writer makes of them.
+void runMidiFile (const uint8_t* data, size_t size)
+{
+    x47263_file::SysExContent content;
+
+    if (x47263_file::readMidiFileDumps (data, size, content) != file::StandardMidiFileReader::Result::ok || content.damaged)
+        return;
+
+    juce::MemoryBlock messages;
+
+    for (const auto& dump : content.dumps)
+    {
+        const auto bytes = dump.programNumber == x47263_file::SysExProgramDump::editBuffer
+                               ? x47263_midi::makeCurrentProgramDump (0, dump.binary.data())
+                               : x47263_midi::makeProgramDump (0, dump.programNumber, dump.binary.data());
+        messages.append (bytes.data(), bytes.size());
+    }
+
+    const auto written = x47263_file::makeMidiFileOfDumps (messages);
+    x47263_file::SysExContent again;
+
+    if (x47263_file::readMidiFileDumps (written.getData(), written.getSize(), again) != file::StandardMidiFileReader::Result::ok
+        || again.damaged || again.otherMessages != 0 || again.dumps.size() != content.dumps.size())
+        std::abort();
+
+    for (size_t i = 0; i < content.dumps.size(); ++i)
+        if (again.dumps[i].programNumber != content.dumps[i].programNumber || again.dumps[i].binary != content.dumps[i].binary)
+            std::abort();
+}
+
+void runHexText (const uint8_t* data, size_t size)
+{
+    x47263_file::SysExContent content;
+    const auto bytes = x47263_file::readHexTextDumps (data, size, content);
+
+    // Every byte takes at least one character of text.
+    if ((size_t) bytes > size || (bytes == 0 && ! content.dumps.empty()))
+        std::abort();
+}
+
 void runXml (const uint8_t* data, size_t size)
 {
     if (auto xml = data::parseBoundedXml (data, size))
@@ -357,6 +458,8 @@ const std::vector<Target>& targets()
         {"sysex", runSysEx, sysexSeeds},
         {"syx_file", runSyxFile, syxFileSeeds},
         {"xml", runXml, xmlSeeds},
+        {"midi_file", runMidiFile, midiFileSeeds},
+        {"hex_text", runHexText, hexTextSeeds},
     };
 
     return all;

@@ -8,7 +8,11 @@
 #include "data/EditActions.h"
 #include "data/LibraryDocument.h"
 #include "data/PresetDataChangeBroadcaster.h"
+#include "file/DumpFiles.h"
 #include "file/PresetFileManager.h"
+#include "file/ProgramImport.h"
+#include "file/ProgramListText.h"
+#include "file/SafeFileWriter.h"
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
 #include "file/index/ProgramIndex.h"
@@ -16,6 +20,7 @@
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/dialogs/FileChooserDialog.h"
+#include <numeric>
 
 namespace x47263_application
 {
@@ -275,6 +280,74 @@ int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool
     return x47263_file::writeSysExFile (file, bytes);
 }
 
+int exportMidiFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer)
+{
+    const auto& library = document().getLibrary();
+    const auto dumps = toEditBuffer && slots.size() == 1 ? x47263_file::makeSysExEditBufferDump (library.getProgram (slots.front()))
+                                                         : x47263_file::makeSysExProgramDumps (library, slots);
+    const auto bytes = x47263_file::makeMidiFileOfDumps (dumps);
+    return file::toWriteError (file::SafeFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize()));
+}
+
+int exportProgramList (const juce::File& file, bool csv)
+{
+    std::vector<int> slots (x47263_data::numLibrarySlots);
+    std::iota (slots.begin(), slots.end(), 0);
+    const auto rows = x47263_file::programListRows (document().getLibrary(), slots);
+
+    if (csv)
+    {
+        const auto bytes = x47263_file::makeProgramListCsv (rows);
+        return file::toWriteError (file::SafeFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize()));
+    }
+
+    return file::toWriteError (file::SafeFileWriter::replaceWithText (file, x47263_file::makeProgramNamesText (rows)));
+}
+
+namespace
+{
+// Message thread only: what an import left to open after the library in the window.
+std::vector<x47263_file::ImportedLibrary>& waitingImportedLibraries()
+{
+    static std::vector<x47263_file::ImportedLibrary> waiting;
+    return waiting;
+}
+
+bool openImportedLibrary (const x47263_file::ImportedLibrary& imported)
+{
+    if (confirmDiscardChanges() != 0)
+        return false;
+
+    // A new document of its own, never saved: Save asks for a name.
+    document().startOver (imported.library);
+    document().setUntitledCopy();
+    return true;
+}
+} // namespace
+
+bool openImportedLibraries (std::vector<x47263_file::ImportedLibrary> libraries)
+{
+    if (libraries.empty() || ! openImportedLibrary (libraries.front()))
+        return false;
+
+    libraries.erase (libraries.begin());
+    waitingImportedLibraries() = std::move (libraries);
+    return true;
+}
+
+bool openNextImportedLibrary()
+{
+    auto& waiting = waitingImportedLibraries();
+
+    if (waiting.empty() || ! openImportedLibrary (waiting.front()))
+        return false;
+
+    waiting.erase (waiting.begin());
+    return true;
+}
+
+int importedLibrariesWaiting() { return (int) waitingImportedLibraries().size(); }
+
 int reloadPresets() { return reloadPresets (*x47263_file::PresetFileManager::getInstance()); }
 
 int reloadPresets (const x47263_file::PresetFileManager& manager)
@@ -389,6 +462,9 @@ void setFilePicker (FilePicker picker) { filePicker() = picker != nullptr ? std:
 
 juce::File runSystemFileChooser (const FileChooserRequest& request)
 {
+    if (request.mode == FileChooserRequest::Mode::folder)
+        return ui::runFolderChooser (request.title);
+
     return ui::runFileChooser (request.mode == FileChooserRequest::Mode::save, request.title, request.patterns);
 }
 

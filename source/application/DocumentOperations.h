@@ -19,6 +19,11 @@ namespace x47263_data
 class ProgramData;
 }
 
+namespace x47263_file
+{
+struct ImportedLibrary;
+}
+
 /** Opening and saving documents: ties the file readers and writers to the library, the undo
     history and the status objects, asks about unsaved changes and reports error codes. All of
     it runs on the message thread; the dialogs are modal. */
@@ -89,6 +94,26 @@ void importSysExFileChecked (const juce::File& file);
     A write error code. */
 int exportSysExFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer);
 
+/** Writes the slots as a Standard MIDI File of numbered program dumps (or one dump to the edit
+    buffer), spaced for an instrument on a MIDI cable. A write error code. */
+int exportMidiFile (const juce::File& file, const std::vector<int>& slots, bool toEditBuffer);
+
+/** Writes the library's 14 programs as a list: the names as text, or slot, name, author and
+    comment as CSV. A write error code. */
+int exportProgramList (const juce::File& file, bool csv);
+
+/** Opens the first imported library in the window as an untitled, modified library (after
+    asking about unsaved changes) and keeps the others for openNextImportedLibrary. False, and
+    nothing kept, when the user kept the library in the window. */
+bool openImportedLibraries (std::vector<x47263_file::ImportedLibrary> libraries);
+
+/** The next kept imported library, the same way. False when none waits or the user kept the
+    library in the window. */
+bool openNextImportedLibrary();
+
+/** Imported libraries waiting to be opened. */
+int importedLibrariesWaiting();
+
 /** Rebuilds the data centre's preset list from the registered preset files. A file that does
     not read is left out and the others are kept; the result is the first such file's read
     error code (0 when every file read). */
@@ -120,7 +145,8 @@ struct FileChooserRequest
     enum class Mode
     {
         open,
-        save ///< warns before overwriting
+        save,  ///< warns before overwriting
+        folder ///< an existing folder
     };
 
     Mode mode = Mode::open;

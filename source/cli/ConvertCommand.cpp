@@ -4,7 +4,10 @@
 #include "cli/ProgramSources.h"
 #include "cli/Subcommand.h"
 #include "file/ProgramFiles.h"
+#include "file/DumpFiles.h"
+#include "file/ProgramListText.h"
 #include "file/SysExFile.h"
+#include "file/SafeFileWriter.h"
 #include <numeric>
 #include <ostream>
 
@@ -12,6 +15,26 @@ namespace zdrtool
 {
 namespace
 {
+// The dumps a .syx or .mid file gets: numbered ones, or one to the edit buffer for a single program.
+juce::MemoryBlock dumpsOf (const Programs& programs)
+{
+    return programs.single ? x47263_file::makeSysExEditBufferDump (programs.program)
+                           : x47263_file::makeSysExProgramDumps (programs.library, programs.slots);
+}
+
+std::vector<x47263_file::ProgramListRow> rowsOf (const Programs& programs)
+{
+    if (programs.single)
+        return { { {}, &programs.program } };
+
+    return x47263_file::programListRows (programs.library, programs.slots);
+}
+
+int replaceFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    return file::toWriteError (file::SafeFileWriter::replaceWithData (file, bytes.getData(), bytes.getSize()));
+}
+
 int write (const juce::File& file, Format format, const Programs& programs, std::ostream& err)
 {
     int code = 0;
@@ -27,10 +50,25 @@ int write (const juce::File& file, Format format, const Programs& programs, std:
             break;
 
         case Format::sysEx:
-            code = x47263_file::writeSysExFile (file, programs.single ? x47263_file::makeSysExEditBufferDump (programs.program)
-                                                                      : x47263_file::makeSysExProgramDumps (programs.library, programs.slots));
+            code = x47263_file::writeSysExFile (file, dumpsOf (programs));
             break;
 
+        case Format::midiFile:
+            code = replaceFile (file, x47263_file::makeMidiFileOfDumps (dumpsOf (programs)));
+            break;
+
+        case Format::text:
+        {
+            const auto text = x47263_file::makeProgramNamesText (rowsOf (programs));
+            code = replaceFile (file, { text.toRawUTF8(), text.getNumBytesAsUTF8() });
+            break;
+        }
+
+        case Format::csv:
+            code = replaceFile (file, x47263_file::makeProgramListCsv (rowsOf (programs)));
+            break;
+
+        case Format::archive:
         case Format::unknown:
             break;
     }
@@ -57,9 +95,11 @@ int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostr
     const auto from = formatOf (source);
     const auto to = formatOf (target);
 
-    if (from == Format::unknown || to == Format::unknown)
+    if (from == Format::unknown || from == Format::csv || to == Format::unknown || to == Format::archive)
     {
-        err << "zdrtool convert: IN and OUT are library (.zdrlib), program (.zdrprog) or SysEx (.syx) files, told by their extension" << std::endl;
+        err << "zdrtool convert: IN is a library (.zdrlib), program (.zdrprog), SysEx (.syx), MIDI (.mid), zip (.zip) or hex text (.txt) file;\n"
+               "OUT a library, program, SysEx or MIDI file, the names as text (.txt) or a CSV list (.csv); told by their extension"
+            << std::endl;
         return exitUsage;
     }
 

@@ -95,9 +95,11 @@ int runDiff (const juce::StringArray& arguments, std::ostream& out, std::ostream
         files[i] = given->file (i);
         const auto format = formatOf (files[i]);
 
-        if (format == Format::unknown)
+        if (format == Format::unknown || format == Format::csv)
         {
-            err << "zdrtool diff: A and B are library (.zdrlib), program (.zdrprog) or SysEx (.syx) files, told by their extension" << std::endl;
+            err << "zdrtool diff: A and B are library (.zdrlib), program (.zdrprog), SysEx (.syx), MIDI (.mid), zip (.zip) or hex text (.txt) files, "
+                   "told by their extension"
+                << std::endl;
             return exitUsage;
         }
 

@@ -7,7 +7,8 @@ namespace
 void printHelp (std::ostream& out)
 {
     out << "zdrtool: inspect Zundra QX library (.zdrlib), program (.zdrprog) and preset (.zdrpreset) files,\n"
-           "convert them to and from SysEx (.syx), and receive from or write to the instrument over MIDI\n\n"
+           "convert them to and from SysEx (.syx) and MIDI (.mid), import the programs of any file or folder,\n"
+           "and receive from or write to the instrument over MIDI\n\n"
            "usage: zdrtool [--midi-system=auto|alsa|jack] COMMAND [ARGUMENTS]\n"
            "       zdrtool --help\n\n"
            "--midi-system picks the MIDI system the instrument commands use: both the ALSA sequencer and\n"
@@ -30,7 +31,8 @@ void printHelp (std::ostream& out)
         << zdrtool::exitUsage << " for wrong usage. The commands that talk to the instrument exit with "
         << zdrtool::exitNoInstrument << " when no\ninstrument answered or its ports did not open, " << zdrtool::exitCommunication
         << " plus the communication error code when an\nexchange failed (101 cancelled, 103 no answer, 106 data rejected, 109 connection lost,\n110 a written program did not read back as written, ...), "
-        << zdrtool::exitCannotWrite << " when the received\nlibrary or a converted file could not be saved (no file is written then).\n";
+        << zdrtool::exitCannotWrite << " when the received\nlibrary or a converted file could not be saved (no file is written then). import exits "
+        << zdrtool::exitNothingUsable << " when it\nfound no program and " << zdrtool::exitCannotRead << " when a path it was given does not exist or open (nothing is written).\n";
 }
 } // namespace
 

@@ -11,7 +11,11 @@ enum class Format
     unknown,
     library,
     program,
-    sysEx
+    sysEx,
+    midiFile,
+    archive, ///< read only: a zip of any of these
+    text,    ///< read as hex dumps, written as the program names
+    csv      ///< written only
 };
 
 Format formatOf (const juce::File& file);
@@ -26,7 +30,7 @@ struct Programs
     juce::String notes; ///< what was left out, for a summary line
 };
 
-/** Reads a library, program or SysEx file; slots (when given) pick a library's slots or place a
+/** Reads a library, program, SysEx, MIDI, archive or hex text file; slots (when given) pick a library's slots or place a
     SysEx file's dumps. On failure prints the English text of the error on err and returns its code. */
 int readPrograms (const juce::File& file, Format format, const std::vector<int>& slots, Programs& result, std::ostream& err);
 

@@ -43,6 +43,8 @@ juce::File CommandArguments::file (int index) const
     return juce::File::getCurrentWorkingDirectory().getChildFile (positional[index]);
 }
 
+juce::File CommandArguments::targetFolder() const { return juce::File::getCurrentWorkingDirectory().getChildFile (target); }
+
 std::optional<CommandArguments> parseArguments (const juce::StringArray& arguments, const char* command, const ArgumentRules& rules,
                                                 std::ostream& err)
 {
@@ -59,6 +61,7 @@ std::optional<CommandArguments> parseArguments (const juce::StringArray& argumen
 
     const bool ports = (rules.options & portOptions) != 0;
     const bool slots = (rules.options & slotsOption) != 0;
+    const bool target = (rules.options & targetOption) != 0;
     juce::String slotList;
 
     for (int i = 0; i < rest.size(); ++i)
@@ -67,6 +70,7 @@ std::optional<CommandArguments> parseArguments (const juce::StringArray& argumen
         auto* value = ports && argument == "--in"      ? &result.inputName
                       : ports && argument == "--out"   ? &result.outputName
                       : slots && argument == "--slots" ? &slotList
+                      : target && argument == "--to"   ? &result.target
                                                        : nullptr;
 
         if (value == nullptr)
@@ -96,8 +100,10 @@ std::optional<CommandArguments> parseArguments (const juce::StringArray& argumen
         return std::nullopt;
     }
 
-    if (result.positional.size() != rules.positional || ((rules.options & refusesSlots) != 0 && result.positional.contains ("--slots"))
-        || (result.hasSlots && ! parseSlotList (slotList, result.slots)))
+    const bool countFits = rules.positional == ArgumentRules::oneOrMore ? ! result.positional.isEmpty() : result.positional.size() == rules.positional;
+
+    if (! countFits || ((rules.options & refusesSlots) != 0 && result.positional.contains ("--slots"))
+        || (result.hasSlots && ! parseSlotList (slotList, result.slots)) || (target && result.target.isEmpty()))
     {
         printUsage (command, rules, err);
         return std::nullopt;

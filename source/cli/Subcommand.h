@@ -22,6 +22,8 @@ const std::vector<Subcommand>& getSubcommands();
 
 /** Exit codes that are not read errors (a file that does not read exits with its ReadError). */
 constexpr int exitUsage = 64;
+constexpr int exitNothingUsable = 65; ///< an import found no program
+constexpr int exitCannotRead = 66;    ///< a path named to import does not exist or open
 
 /** What a command takes on its command line besides its flags. */
 enum OptionSet
@@ -30,6 +32,7 @@ enum OptionSet
     slotsOption = 1,  ///< --slots A1,B3,...
     portOptions = 2,  ///< --in NAME --out NAME, both or neither (neither: the device search)
     refusesSlots = 4, ///< --slots is wrong usage rather than the name of a file
+    targetOption = 8, ///< --to FOLDER, which must be given
 };
 
 struct ArgumentRules
@@ -40,7 +43,9 @@ struct ArgumentRules
     {
     }
 
-    int positional;                  ///< how many arguments that are not options
+    static constexpr int oneOrMore = -1;
+
+    int positional;                  ///< how many arguments that are not options (or oneOrMore)
     std::vector<juce::String> flags; ///< options without a value, anywhere in the line
     int options;                     ///< an OptionSet
     const char* usage;               ///< the usage line's arguments, where they are not --help's
@@ -54,11 +59,15 @@ struct CommandArguments
     bool hasSlots = false;
     std::vector<int> slots;             ///< as --slots lists them
     juce::String inputName, outputName; ///< both set, or both empty
+    juce::String target;                ///< --to
 
     bool has (const juce::String& flag) const { return flags.contains (flag); }
 
     /** A positional argument as a file, relative to the working folder. */
     juce::File file (int index) const;
+
+    /** --to as a folder, relative to the working folder. */
+    juce::File targetFolder() const;
 };
 
 /** The start of every command: parses its arguments by its rules. On wrong usage prints the
@@ -80,6 +89,7 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runConvert (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
+int runImport (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runMark (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 int runCollection (const juce::StringArray& arguments, std::ostream& out, std::ostream& err);
 } // namespace zdrtool

@@ -8,7 +8,13 @@ const std::vector<Subcommand>& getSubcommands()
         { "info", "FILE", "print the kind, product, program count and preset information of a file", runInfo },
         { "list", "FILE", "print one row per program: slot or index, name, VCO 1, VCO 2, scale, repeat, author", runList },
         { "convert", "IN OUT [--slots A1,B3,...]",
-          "convert between library, program and SysEx (.syx) files by extension; --slots picks or places the slots", runConvert },
+          "convert between library, program, SysEx (.syx) and MIDI (.mid) files by extension; IN may also be a zip (.zip) or hex text (.txt), "
+          "OUT the names as text (.txt) or a CSV list of slot, name, author and comment (.csv); --slots picks or places the slots",
+          runConvert },
+        { "import", "PATH... --to FOLDER",
+          "read every program in the files and folders (SysEx, MIDI, zip, hex text and the librarian's own files, folders at any depth), "
+          "print a report per file and save one library per 14 programs into FOLDER, in file order (the last one partial)",
+          runImport },
         { "ports", "", "list the MIDI sources and destinations by the names --in and --out take", runPorts },
         { "scan", "", "run the device search and print the instrument's input and output", runScan },
         { "doctor", "", "check the connection: MIDI services, ports, where the instrument answered, round-trip times", runDoctor },

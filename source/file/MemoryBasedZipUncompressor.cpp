@@ -159,6 +159,32 @@ bool MemoryBasedZipUncompressor::ZipInputStream::setPosition (juce::int64 newPos
 //==============================================================================
 MemoryBasedZipUncompressor::MemoryBasedZipUncompressor (const juce::File& archiveFile) : file (archiveFile)
 {
+    // Archives of this program are small: read once into memory instead of seeking in the
+    // file for each of a thousand entries. Anything larger is read from the file as it is.
+    if (auto fileStream = file.createInputStream())
+    {
+        const auto size = fileStream->getTotalLength();
+        archiveSize = size;
+
+        if (size <= maxTotalSize)
+        {
+            juce::MemoryBlock whole;
+            fileStream->readIntoMemoryBlock (whole, size);
+            input = std::make_unique<juce::MemoryInputStream> (std::move (whole));
+        }
+        else
+        {
+            input = std::move (fileStream);
+        }
+    }
+
+    readCentralDirectory();
+}
+
+MemoryBasedZipUncompressor::MemoryBasedZipUncompressor (juce::MemoryBlock archiveBytes)
+{
+    archiveSize = (juce::int64) archiveBytes.getSize();
+    input = std::make_unique<juce::MemoryInputStream> (std::move (archiveBytes));
     readCentralDirectory();
 }
 
@@ -201,25 +227,6 @@ juce::int64 MemoryBasedZipUncompressor::findEndRecord (int& numEntries, juce::in
 
 void MemoryBasedZipUncompressor::readCentralDirectory()
 {
-    // Archives of this program are small: read once into memory instead of seeking in the
-    // file for each of a thousand entries. Anything larger is read from the file as it is.
-    if (auto fileStream = file.createInputStream())
-    {
-        const auto size = fileStream->getTotalLength();
-        archiveSize = size;
-
-        if (size <= maxTotalSize)
-        {
-            juce::MemoryBlock whole;
-            fileStream->readIntoMemoryBlock (whole, size);
-            input = std::make_unique<juce::MemoryInputStream> (std::move (whole));
-        }
-        else
-        {
-            input = std::move (fileStream);
-        }
-    }
-
     if (input == nullptr)
         return;
 
@@ -273,13 +280,18 @@ juce::int64 MemoryBasedZipUncompressor::getInflationBudget() const noexcept
 
 juce::String MemoryBasedZipUncompressor::uncompressAll()
 {
+    return uncompressEntries ([] (const ZipEntryInfo&) { return true; });
+}
+
+juce::String MemoryBasedZipUncompressor::uncompressEntries (const std::function<bool (const ZipEntryInfo&)>& wanted)
+{
     const auto budget = getInflationBudget();
     juce::int64 total = 0;
     RawInflater inflater;
 
     for (const auto& entry : entries)
     {
-        if (entry.name.endsWithChar ('/'))
+        if (entry.name.endsWithChar ('/') || ! wanted (entry))
             continue;
 
         if (input == nullptr)

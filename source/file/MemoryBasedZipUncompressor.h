@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,6 +55,9 @@ public:
 
     explicit MemoryBasedZipUncompressor (const juce::File& archiveFile);
 
+    /** An archive already in memory (an entry of another archive). */
+    explicit MemoryBasedZipUncompressor (juce::MemoryBlock archiveBytes);
+
     /** Directory entries found; 0 when the file is missing or not an archive. */
     int getNumEntries() const noexcept { return (int) entries.size(); }
     const std::vector<ZipEntryInfo>& getEntries() const noexcept { return entries; }
@@ -63,6 +67,10 @@ public:
 
     /** Inflates every entry; returns an error text, empty on success. */
     juce::String uncompressAll();
+
+    /** Inflates the entries the filter wants, within the same bounds; the others are never
+        read, so files of other kinds beside them cost nothing. */
+    juce::String uncompressEntries (const std::function<bool (const ZipEntryInfo&)>& wanted);
 
     /** The bytes of an entry (names compared exactly), or nullptr when there is none. */
     const juce::MemoryBlock* getEntryData (const juce::String& name) const;

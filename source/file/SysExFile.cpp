@@ -14,99 +14,149 @@ constexpr int fileChannel = 0;
 
 } // namespace
 
-SysExFileReader::Result SysExFileReader::read (const juce::File& file)
+int SysExContent::editBufferDumps() const noexcept
 {
-    dumps.clear();
-    skipped = 0;
-
-    juce::FileInputStream in (file);
-
-    if (file.isDirectory() || ! in.openedOk())
-        return Result::cannotOpen;
-
-    if (in.getTotalLength() > maximumFileSize)
-        return Result::tooLarge;
-
-    juce::MemoryBlock data;
-
-    if (in.readIntoMemoryBlock (data, maximumFileSize + 1) > (size_t) maximumFileSize)
-        return Result::tooLarge;
-
-    return readData (data.getData(), data.getSize());
+    return (int) std::count_if (dumps.begin(), dumps.end(), [] (const SysExProgramDump& d) { return d.programNumber == SysExProgramDump::editBuffer; });
 }
 
-SysExFileReader::Result SysExFileReader::readData (const void* data, size_t numBytes)
-{
-    dumps.clear();
-    skipped = 0;
-    truncated = false;
-
-    // Framed as the ports frame what they receive: F0 always starts a message, F7 ends it,
-    // real-time bytes may sit anywhere, and any other status byte cuts the message short.
-    // A message cut short, or left open at the end, still counts: it may be a damaged dump.
-    struct MessageSink final : midi::MidiByteParser::Sink
-    {
-        explicit MessageSink (SysExFileReader& r) : reader (r) {}
-
-        void shortMessage (const uint8_t*, uint32_t) override {}
-        void sysExBytes (uint32_t, const uint8_t*) override {}
-
-        void sysExCompleted (uint32_t, const uint8_t*, const uint8_t* message, uint32_t length) override
-        {
-            reader.takeMessage (message, length, true);
-        }
-
-        void sysExDropped (const uint8_t* message, uint32_t length) override { reader.takeMessage (message, length, false); }
-
-        SysExFileReader& reader;
-    } sink (*this);
-
-    // No size limit: the file's own size bounds its messages.
-    midi::MidiByteParser parser (sink, std::numeric_limits<size_t>::max());
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    for (size_t done = 0; done < numBytes;)
-    {
-        const auto run = std::min (numBytes - done, (size_t) std::numeric_limits<int>::max());
-        parser.parse (bytes + done, (int) run);
-        done += run;
-    }
-
-    parser.finish();
-
-    if (truncated)
-    {
-        dumps.clear();
-        return Result::truncatedDump;
-    }
-
-    return dumps.empty() ? Result::noProgramDumps : Result::ok;
-}
-
-void SysExFileReader::takeMessage (const juce::uint8* message, size_t length, bool complete)
+void SysExDumpCollector::take (const juce::uint8* message, size_t length, bool complete)
 {
     using Info = x47263_midi::AnalyzedInformation;
     const auto info = x47263_midi::analyzeMessage (message, length, x47263_midi::zundraFamilyCode);
 
-    // A dump of ours cut short (or without its end byte) would give a wrong program.
+    // A dump of ours cut short (or without its end byte) would give a wrong program. Cut right
+    // after its function byte, it is too short for the classifier: the header tells.
     const bool isDump = info.type == Info::programDump || info.type == Info::currentProgramDump || info.type == Info::globalDump;
+    const bool cutAfterItsHeader = ! complete && length == 7 && message[1] == x47263_midi::manufacturerId
+                                && (message[2] & 0xF0) == 0x30 && ((message[4] << 8) | message[5]) == x47263_midi::zundraFamilyCode
+                                && (message[6] == 0x4C || message[6] == 0x40 || message[6] == 0x51);
 
-    if (info.type == Info::broken || (isDump && ! complete))
+    if (info.type == Info::broken || (isDump && ! complete) || cutAfterItsHeader)
     {
-        truncated = true;
+        content.damaged = true;
+        return;
+    }
+
+    if (info.type == Info::globalDump)
+    {
+        ++content.globalDumps;
         return;
     }
 
     if (info.type != Info::programDump && info.type != Info::currentProgramDump)
     {
-        ++skipped;
+        ++content.otherMessages;
         return;
     }
 
     SysExProgramDump dump;
     dump.programNumber = info.type == Info::programDump ? (int) info.value : SysExProgramDump::editBuffer;
     std::copy_n (static_cast<const juce::uint8*> (info.data.getData()), dump.binary.size(), dump.binary.begin());
-    dumps.push_back (dump);
+    content.dumps.push_back (dump);
+}
+
+//==============================================================================
+struct SysExStreamFramer::Sink final : midi::MidiByteParser::Sink
+{
+    explicit Sink (SysExDumpCollector& c) : collector (c) {}
+
+    void shortMessage (const uint8_t*, uint32_t) override {}
+    void sysExBytes (uint32_t, const uint8_t*) override {}
+    void sysExCompleted (uint32_t, const uint8_t*, const uint8_t* message, uint32_t length) override { collector.take (message, length, true); }
+    void sysExDropped (const uint8_t* message, uint32_t length) override { collector.take (message, length, false); }
+
+    SysExDumpCollector& collector;
+};
+
+// No size limit: the stream's own source bounds its messages.
+SysExStreamFramer::SysExStreamFramer (SysExDumpCollector& collector)
+    : sink (std::make_unique<Sink> (collector)), parser (std::make_unique<midi::MidiByteParser> (*sink, std::numeric_limits<size_t>::max()))
+{
+}
+
+SysExStreamFramer::~SysExStreamFramer() = default;
+
+void SysExStreamFramer::add (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    size_t done = 0;
+
+    // Whole messages, what files mostly hold, go straight to the collector; the rest (a message
+    // split between runs, real-time bytes inside one, bytes between messages) through the parser.
+    while (done < numBytes && bytes[done] == 0xF0 && ! parser->isInSysEx())
+    {
+        auto end = done + 1;
+
+        while (end < numBytes && bytes[end] < 0x80)
+            ++end;
+
+        if (end == numBytes || bytes[end] != 0xF7)
+            break;
+
+        sink->collector.take (bytes + done, end + 1 - done, true);
+        done = end + 1;
+    }
+
+    while (done < numBytes)
+    {
+        const auto run = std::min (numBytes - done, (size_t) std::numeric_limits<int>::max());
+        parser->parse (bytes + done, (int) run);
+        done += run;
+    }
+}
+
+void SysExStreamFramer::interrupt() { parser->finish(); }
+
+//==============================================================================
+bool loadBoundedFile (const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& data, bool& tooLarge)
+{
+    tooLarge = false;
+    juce::FileInputStream in (file);
+
+    if (file.isDirectory() || ! in.openedOk())
+        return false;
+
+    // The length may grow while the file is read: what is read is bounded too.
+    if (in.getTotalLength() > maxSize || in.readIntoMemoryBlock (data, (ssize_t) maxSize + 1) > (size_t) maxSize)
+    {
+        tooLarge = true;
+        data.reset();
+        return false;
+    }
+
+    return true;
+}
+
+SysExFileReader::Result SysExFileReader::read (const juce::File& file)
+{
+    content = {};
+    juce::MemoryBlock data;
+    bool tooLarge = false;
+
+    if (! loadBoundedFile (file, maximumFileSize, data, tooLarge))
+        return tooLarge ? Result::tooLarge : Result::cannotOpen;
+
+    return readData (data.getData(), data.getSize());
+}
+
+SysExFileReader::Result SysExFileReader::readData (const void* data, size_t numBytes)
+{
+    content = {};
+    SysExDumpCollector collector (content);
+
+    {
+        SysExStreamFramer framer (collector);
+        framer.add (data, numBytes);
+        framer.interrupt();
+    }
+
+    if (content.damaged)
+    {
+        content.dumps.clear();
+        return Result::truncatedDump;
+    }
+
+    return content.dumps.empty() ? Result::noProgramDumps : Result::ok;
 }
 
 juce::String SysExFileReader::getMessageKey (Result result)
@@ -150,8 +200,9 @@ SysExPlacement placeSysExDumps (const std::vector<SysExProgramDump>& dumps, cons
     size_t nextTarget = 0;
     int nextFollowing = targets.empty() ? 0 : targets.back() + 1;
 
-    for (const auto& dump : dumps)
+    for (size_t i = 0; i < dumps.size(); ++i)
     {
+        const auto& dump = dumps[i];
         int slot = dump.programNumber;
 
         if (slot == SysExProgramDump::editBuffer)
@@ -166,6 +217,7 @@ SysExPlacement placeSysExDumps (const std::vector<SysExProgramDump>& dumps, cons
         x47263_data::ProgramData program;
         program.getBinary() = dump.binary;
         placement.programs[slot] = program;
+        placement.dumpOf[slot] = i;
     }
 
     return placement;

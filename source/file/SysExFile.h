@@ -2,7 +2,13 @@
 
 #include "data/LibraryData.h"
 #include <map>
+#include <memory>
 #include <vector>
+
+namespace midi
+{
+class MidiByteParser;
+}
 
 /** Raw SysEx files (.syx), the form every MIDI tool reads and writes: the instrument's own
     program dumps back to back, nothing else. The librarian's author and comment texts have
@@ -18,6 +24,52 @@ struct SysExProgramDump
 
     int programNumber = editBuffer; ///< the slot a numbered dump writes; editBuffer for a current-program dump
     x47263_data::ProgramBinary binary {};
+};
+
+/** What a stream of SysEx held: the instrument's program dumps in order, and what else. */
+struct SysExContent
+{
+    std::vector<SysExProgramDump> dumps;
+    int globalDumps = 0;
+    int otherMessages = 0; ///< other instruments' messages, requests, replies
+    bool damaged = false;  ///< one of our dumps is cut short: nothing of the stream may be taken
+
+    int editBufferDumps() const noexcept;
+    int numberedDumps() const noexcept { return (int) dumps.size() - editBufferDumps(); }
+};
+
+/** Keeps the instrument's dumps among whole SysEx messages, however they were framed. */
+class SysExDumpCollector
+{
+public:
+    explicit SysExDumpCollector (SysExContent& target) : content (target) {}
+
+    /** A message from its F0 on; complete when it ended with its F7, not when it was cut short. */
+    void take (const juce::uint8* message, size_t length, bool complete);
+
+private:
+    SysExContent& content;
+};
+
+/** Frames raw bytes into SysEx messages for a collector, as the ports frame what they receive:
+    F0 always starts a message, F7 ends it, real-time bytes may sit anywhere, and any other
+    status byte cuts the message short. A message cut short, or left open at the end, still
+    goes to the collector: it may be a damaged dump. */
+class SysExStreamFramer
+{
+public:
+    explicit SysExStreamFramer (SysExDumpCollector& collector);
+    ~SysExStreamFramer();
+
+    void add (const void* data, size_t numBytes);
+
+    /** The stream breaks off here: a message in progress is cut short. */
+    void interrupt();
+
+private:
+    struct Sink;
+    std::unique_ptr<Sink> sink;
+    std::unique_ptr<midi::MidiByteParser> parser;
 };
 
 class SysExFileReader
@@ -39,11 +91,13 @@ public:
     Result readData (const void* data, size_t numBytes);
 
     /** The program dumps, in file order. */
-    const std::vector<SysExProgramDump>& getDumps() const noexcept { return dumps; }
+    const std::vector<SysExProgramDump>& getDumps() const noexcept { return content.dumps; }
 
     /** The SysEx messages that are not program dumps of the instrument: other instruments'
         messages, requests, global dumps. */
-    int getSkippedMessages() const noexcept { return skipped; }
+    int getSkippedMessages() const noexcept { return content.globalDumps + content.otherMessages; }
+
+    const SysExContent& getContent() const noexcept { return content; }
 
     /** The localisation key of a result's message. */
     static juce::String getMessageKey (Result result);
@@ -52,18 +106,18 @@ public:
     static int getReadErrorCode (Result result);
 
 private:
-    void takeMessage (const juce::uint8* message, size_t length, bool complete);
-
-    std::vector<SysExProgramDump> dumps;
-    int skipped = 0;
-    bool truncated = false;
+    SysExContent content;
 };
+
+/** Reads a whole file of at most maxSize bytes. False when it does not open or is larger. */
+bool loadBoundedFile (const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& data, bool& tooLarge);
 
 /** Where a file's dumps go in the library, slot by slot (a later dump for the same slot wins),
     with each program's author and comment empty. */
 struct SysExPlacement
 {
     std::map<int, x47263_data::ProgramData> programs;
+    std::map<int, size_t> dumpOf; ///< each placed slot's dump, by its index in the list
     int unplaced = 0; ///< dumps for a program number beyond B7, or edit-buffer dumps beyond B7
 };
 

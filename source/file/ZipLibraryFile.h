@@ -69,6 +69,9 @@ public:
 
     explicit ZipLibraryFileReader (const juce::File& file) : zip (file) {}
 
+    /** An archive already opened (one met inside another archive). */
+    explicit ZipLibraryFileReader (MemoryBasedZipUncompressor archive) : zip (std::move (archive)) {}
+
     /** Returns a ReadError value; the lists are meaningful only after 0. */
     int readArchive();
 

@@ -12,9 +12,12 @@
 #include "data/EditActions.h"
 #include "data/LibraryDocument.h"
 #include "file/FactoryPreset.h"
+#include "file/DumpFiles.h"
 #include "file/FileReaderWriter.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "file/ProgramImport.h"
+#include "file/ProgramListText.h"
 #include "file/SysExFile.h"
 #include "file/platform/DesktopTrash.h"
 #include "midi/MidiCommunicationManager.h"
@@ -28,6 +31,7 @@
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/ConnectionCheckComponent.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/ImportReportComponent.h"
 #include "ui/history/HistoryKeeper.h"
 #include "ui/platform/MainLoopWake.h"
 #include "ui/presets/PresetInformationEditComponent.h"
@@ -84,6 +88,12 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuMidiConnectionCheck"), nullptr, "MIDI", 0, 0 },
         { textKey ("MenuEditFindPrograms"), nullptr, "Edit", 'f', cmd },
         { textKey ("MenuEditFindDuplicates"), nullptr, "Edit", 0, 0 },
+        { textKey ("MenuFileImportFile"), nullptr, "File", 'i', cmd },
+        { textKey ("MenuFileImportFolder"), nullptr, "File", 'i', cmd | shift },
+        { textKey ("MenuFileOpenNextImported"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileExportMidi"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileExportNames"), nullptr, "File", 0, 0 },
+        { textKey ("MenuFileExportCsv"), nullptr, "File", 0, 0 },
         // Single keys, as in photo and sound collections: a text field takes them first.
         { textKey ("MenuMarkFavourite"), nullptr, "Marks", 'f', 0 },
         { textKey ("MenuMarkHidden"), nullptr, "Marks", 'h', 0 },
@@ -300,48 +310,141 @@ bool runFileImportCollection()
 }
 
 // The whole library, unless part of it is selected and the user picks the selection (a single
-// program then goes as a dump to the edit buffer).
-bool runFileExportSysEx()
+// program then goes as a dump to the edit buffer). False when the user cancelled.
+bool chooseSlotsToExport (const char* titleKey, std::vector<int>& slots, bool& toEditBuffer)
 {
-    std::vector<int> slots (x47263_data::numLibrarySlots);
+    slots.resize (x47263_data::numLibrarySlots);
     std::iota (slots.begin(), slots.end(), 0);
     auto selected = selection();
     std::sort (selected.begin(), selected.end());
+    toEditBuffer = false;
+
+    if (selected.empty() || selected.size() >= slots.size())
+        return true;
+
+    const bool single = selected.size() == 1;
+    int answer = 0;
+    {
+        ui::ScopedModalDialog modal;
+
+        if (modal.wasNested())
+            return false;
+
+        AlertDialogComponent question (AlertDialogComponent::yesNoCancel,
+                                       single ? localised ("SysExExportSingleQuestion")
+                                              : localised ("SysExExportSelectedQuestion").replace ("%d", juce::String ((int) selected.size())));
+        question.setChoiceTexts (localised ("SysExExportLibraryButton"),
+                                 single ? localised ("SysExExportProgramButton") : localised ("SysExExportSelectedButton"));
+        answer = ui::runModalDialog (question, titleKey);
+    }
+
+    if (answer == 0)
+        return false;
+
+    if (answer == 2)
+    {
+        slots = selected;
+        toEditBuffer = single;
+    }
+
+    return true;
+}
+
+bool runFileExportSysEx()
+{
+    std::vector<int> slots;
     bool toEditBuffer = false;
 
-    if (! selected.empty() && selected.size() < slots.size())
-    {
-        const bool single = selected.size() == 1;
-        int answer = 0;
-        {
-            ui::ScopedModalDialog modal;
-
-            if (modal.wasNested())
-                return false;
-
-            AlertDialogComponent question (AlertDialogComponent::yesNoCancel,
-                                           single ? localised ("SysExExportSingleQuestion")
-                                                  : localised ("SysExExportSelectedQuestion").replace ("%d", juce::String ((int) selected.size())));
-            question.setChoiceTexts (localised ("SysExExportLibraryButton"),
-                                     single ? localised ("SysExExportProgramButton") : localised ("SysExExportSelectedButton"));
-            answer = ui::runModalDialog (question, "FileExportSysExTitle");
-        }
-
-        if (answer == 0)
-            return true;
-
-        if (answer == 2)
-        {
-            slots = selected;
-            toEditBuffer = single;
-        }
-    }
+    if (! chooseSlotsToExport (textKey ("FileExportSysExTitle"), slots, toEditBuffer))
+        return true;
 
     const auto file = x47263_application::chooseFileToSave (textKey ("FileExportSysExTitle"), x47263_file::sysExFileExtension);
 
     if (file != juce::File())
         if (const int code = x47263_application::exportSysExFile (file, slots, toEditBuffer); code != 0)
             x47263_application::showWriteError (code);
+
+    return true;
+}
+
+bool runFileExportMidi()
+{
+    std::vector<int> slots;
+    bool toEditBuffer = false;
+
+    if (! chooseSlotsToExport (textKey ("FileExportMidiTitle"), slots, toEditBuffer))
+        return true;
+
+    const auto file = x47263_application::chooseFileToSave (textKey ("FileExportMidiTitle"), x47263_file::midiFileExtension);
+
+    if (file != juce::File())
+        if (const int code = x47263_application::exportMidiFile (file, slots, toEditBuffer); code != 0)
+            x47263_application::showWriteError (code);
+
+    return true;
+}
+
+bool runFileExportProgramList (bool csv)
+{
+    const auto file = x47263_application::chooseFileToSave (csv ? textKey ("FileExportCsvTitle") : textKey ("FileExportNamesTitle"),
+                                                            csv ? x47263_file::csvExtension : x47263_file::namesTextExtension);
+
+    if (file != juce::File())
+        if (const int code = x47263_application::exportProgramList (file, csv); code != 0)
+            x47263_application::showWriteError (code);
+
+    return true;
+}
+
+void saveImportedLibraries (const x47263_file::ImportResult& result)
+{
+    const auto folder = x47263_application::chooseFile (
+        { x47263_application::FileChooserRequest::Mode::folder, localised ("ImportSaveFolderTitle"), {} });
+
+    if (folder == juce::File())
+        return;
+
+    juce::Array<juce::File> written;
+    const auto code = x47263_file::saveImportedLibraries (x47263_file::makeImportedLibraries (result.programs), folder, written);
+
+    // The file browser shows what was written, also when a later library failed.
+    if (! written.isEmpty())
+        document().tellFileObserversToLookAgain();
+
+    if (code != 0)
+        x47263_application::showWriteError (code);
+    else
+        ui::showAlert (localised ("ImportTitle"), localised ("ImportSavedMessage")
+                                                      .replace ("%1", juce::String (written.size()))
+                                                      .replace ("%2", folder.getFullPathName()));
+}
+
+// A file or a folder read, its report shown, and then only what the user chose.
+bool runFileImport (bool folder)
+{
+    using Request = x47263_application::FileChooserRequest;
+    const auto path = folder ? x47263_application::chooseFile ({ Request::Mode::folder, localised ("ImportFolderChooserTitle"), {} })
+                             : x47263_application::chooseFile ({ Request::Mode::open, localised ("ImportFileChooserTitle"),
+                                                                 "*.syx;*.mid;*.midi;*.zip;*.txt;*.zdrlib;*.zdrprog;*.zdrpreset" });
+
+    if (path == juce::File())
+        return true;
+
+    x47263_file::ImportResult result;
+
+    switch (ImportReportComponent::show ({ path }, result))
+    {
+        case ImportReportComponent::openAsLibraries:
+            x47263_application::openImportedLibraries (x47263_file::makeImportedLibraries (result.programs));
+            break;
+
+        case ImportReportComponent::saveAsLibraryFiles:
+            saveImportedLibraries (result);
+            break;
+
+        case ImportReportComponent::cancelled:
+            break;
+    }
 
     return true;
 }
@@ -570,13 +673,18 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
         case markTags:
         case markRatingClear: return ui::canMarkInFocus();
         default: return id >= markRating1 && id < markRating1 + 5 ? ui::canMarkInFocus() : true;
+        case fileOpenNextImported: return x47263_application::importedLibrariesWaiting() > 0;
+        default: return true;
     }
 }
 
 void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
 {
     const auto& entry = entryFor (id);
-    result.setInfo (displayName (id), {}, entry.category, 0);
+    const auto waiting = x47263_application::importedLibrariesWaiting();
+    const auto name = id == fileOpenNextImported && waiting > 0 ? localised ("MenuFileOpenNextImportedCount").replace ("%1", juce::String (waiting))
+                                                                : displayName (id);
+    result.setInfo (name, {}, entry.category, 0);
 
     if (entry.key != 0)
         result.addDefaultKeypress (entry.key, juce::ModifierKeys (entry.modifiers));
@@ -633,6 +741,13 @@ bool ApplicationMenuCommands::performCommand (int id)
         case markTags: return ui::openTagPaletteInFocus();
         case markRatingClear: return ui::rateInFocus (0);
         default: return id >= markRating1 && id < markRating1 + 5 && ui::rateInFocus (id - markRating1 + 1);
+        case fileImportFile: return runFileImport (false);
+        case fileImportFolder: return runFileImport (true);
+        case fileOpenNextImported: return x47263_application::openNextImportedLibrary();
+        case fileExportMidi: return runFileExportMidi();
+        case fileExportNames: return runFileExportProgramList (false);
+        case fileExportCsv: return runFileExportProgramList (true);
+        default: return false;
     }
 }
 } // namespace x47263_menu

@@ -39,7 +39,9 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
         case 0:
         {
             std::vector<int> items { fileNew, fileOpen, fileSave, fileSaveAs, 0, fileLoadProgram, fileSaveProgram, 0,
-                                     fileImportSysEx, fileExportSysEx, 0, fileImportCollection, fileExportCollection, 0 };
+                                     fileImportFile, fileImportFolder, fileOpenNextImported, fileImportSysEx, 0,
+                                     fileExportSysEx, fileExportMidi, fileExportNames, fileExportCsv, 0, fileImportCollection,
+                                     fileExportCollection, 0 };
             if (developerMode)
                 items.insert (items.end(), { fileSavePreset, 0 });
             // No application menu here as on a Mac: Exit ends the File menu, as Linux users expect.

@@ -33,14 +33,20 @@ enum CommandIDs
     midiConnectionCheck = 26,
     editFindPrograms = 27,
     editFindDuplicates = 28,
-    markFavourite = 29,
-    markHidden = 30,
-    markReviewed = 31,
-    markTags = 32,
-    markRating1 = 33, // to markRating1 + 4: one to five stars
-    markRatingClear = 38,
-    fileExportCollection = 39,
-    fileImportCollection = 40,
+    fileImportFile = 29,
+    fileImportFolder = 30,
+    fileOpenNextImported = 31,
+    fileExportMidi = 32,
+    fileExportNames = 33,
+    fileExportCsv = 34,
+    markFavourite = 35,
+    markHidden = 36,
+    markReviewed = 37,
+    markTags = 38,
+    markRating1 = 39, // to markRating1 + 4: one to five stars
+    markRatingClear = 44,
+    fileExportCollection = 45,
+    fileImportCollection = 46,
 
     lastCommand = fileImportCollection
 };

@@ -19,12 +19,12 @@ SCREENSHOTS = pathlib.Path(sys.argv.pop(1))
 MENU_BAR_HEIGHT = 20
 FILE_MENU = (18, MENU_BAR_HEIGHT // 2)
 # Items of the File menu in developer mode, from its top: New, Open, Save, Save As, a separator,
-# Load Program, Save Program, a separator, Import SysEx, Export SysEx, a separator, Import
-# Collection, Export Collection, a separator, Save Preset.
+# Load Program, Save Program, a separator, four imports, a separator, four exports, a separator,
+# Import Collection, Export Collection, a separator, Save Preset.
 MENU_ITEM_HEIGHT = 21
 MENU_SEPARATOR_HEIGHT = 10
 SAVE_PROGRAM_ROW = (5, 1)  # (items above it, separators above it)
-SAVE_PRESET_ROW = (10, 4)
+SAVE_PRESET_ROW = (16, 5)
 # The replace question (an OK/Cancel alert of one line): its buttons' centres.
 ALERT_OK = (312 + 44, 61 + 12)
 ALERT_CANCEL = (208 + 44, 61 + 12)

@@ -1,3 +1,6 @@
+#include "file/DumpFiles.h"
+#include "file/MemoryBasedZipBuilder.h"
+#include "file/ProgramImport.h"
 #include "file/SnapshotHistory.h"
 #include "file/index/ProgramIndex.h"
 #include "file/index/SoundFingerprint.h"
@@ -246,13 +249,98 @@ TEST (ProgramIndex, TheFingerprintLeavesOutTheNameAndDuplicatesGroupSoundsAndNam
     EXPECT_NE (groups[1].copies[0].fingerprint, groups[1].copies[1].fingerprint);
 }
 
+// Dumps inside a Standard MIDI File, in the entries of a zip archive and in hex text are found
+// by search and by duplicates, with their place, and load from there; an import counts the
+// sounds the index holds in other files.
+TEST (ProgramIndex, ProgramsInMidiFilesArchivesAndHexTextAreFoundWithTheirPlace)
+{
+    const auto dumps = [] (const std::vector<x47263_data::ProgramData>& programs)
+    {
+        juce::MemoryBlock bytes;
+
+        for (const auto& program : programs)
+            bytes.append (x47263_file::makeSysExEditBufferDump (program).getData(), 100);
+
+        return bytes;
+    };
+
+    IndexFolders folders;
+    const auto midi = x47263_file::makeMidiFileOfDumps (dumps ({ makeProgram ("Mid One", 1), makeProgram ("Mid Two", 2) }));
+    ASSERT_TRUE (folders.tree.getChildFile ("bank.mid").replaceWithData (midi.getData(), midi.getSize()));
+
+    MemoryBasedZipBuilder builder;
+    builder.addEntry ("notes/read me.txt", juce::MemoryBlock ("no dumps", 8));
+    builder.addEntry ("sounds/pair.syx", dumps ({ makeProgram ("Zip One", 3), makeProgram ("Zip Two", 4) }));
+    juce::MemoryBlock zip;
+    {
+        juce::MemoryOutputStream out (zip, false);
+        ASSERT_TRUE (builder.writeToStream (out));
+    }
+    ASSERT_TRUE (folders.tree.getChildFile ("pack.zip").replaceWithData (zip.getData(), zip.getSize()));
+
+    const auto hex = dumps ({ makeProgram ("Hex One", 5) });
+    const auto text = "My favourite:\n" + juce::String::toHexString (hex.getData(), (int) hex.getSize()) + "\n";
+    ASSERT_TRUE (folders.tree.getChildFile ("forum.txt").replaceWithText (text));
+    ASSERT_TRUE (folders.tree.getChildFile ("diary.txt").replaceWithText ("Dear diary, nothing here."));
+    ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("copy.zdrlib"), { makeProgram ("Copy", 4) }));
+
+    const auto progress = folders.update();
+    EXPECT_EQ (progress.unreadable, 0);
+
+    ProgramIndex index (folders.database);
+    const struct
+    {
+        const char* name;
+        const char* file;
+        const char* kind;
+        int position;
+        const char* label;
+    } expected[] = {
+        { "Mid Two", "bank.mid", "mid", 1, "2" },
+        { "Zip Two", "pack.zip", "zip", 1, "sounds/pair.syx 2" },
+        { "Hex One", "forum.txt", "txt", 0, "1" },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        const auto found = index.search (e.name);
+        ASSERT_EQ (found.rows.size(), 1u);
+        const auto& row = found.rows[0];
+        EXPECT_EQ (row.file.getFileName(), e.file);
+        EXPECT_EQ (row.kind, e.kind);
+        EXPECT_EQ (row.position, e.position);
+        EXPECT_EQ (row.positionLabel, e.label);
+
+        const auto read = readIndexedProgram (row);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_EQ (read->getName(), e.name);
+    }
+
+    const auto groups = index.findDuplicates();
+    ASSERT_EQ (groups.size(), 1u);
+    EXPECT_TRUE (groups[0].sameSound);
+    auto copies = namesOf (groups[0].copies);
+    copies.sort (false);
+    EXPECT_EQ (copies, (juce::StringArray { "Copy", "Zip Two" }));
+
+    // The archive's own copies are not "already in the index"; the library's copy of one is.
+    x47263_file::ProgramImporter importer;
+    importer.addPath (folders.tree.getChildFile ("pack.zip"));
+    auto result = importer.takeResult();
+    x47263_file::countSoundsAlreadyIndexed (result, index);
+    ASSERT_EQ (result.sources.size(), 1u);
+    EXPECT_EQ (result.sources[0].programs(), 2);
+    EXPECT_EQ (result.sources[0].alreadyIndexed, 1);
+}
+
 TEST (ProgramIndex, APassReadsOnlyNewAndChangedFilesAndForgetsDeletedOnes)
 {
     IndexFolders folders;
     const auto& tree = folders.tree;
     ASSERT_TRUE (testing_support::writeLibrary (tree.getChildFile ("good.zdrlib"), { makeProgram ("Good", 1) }));
     (tree.getChildFile ("bad.zdrlib")).replaceWithText ("not an archive");
-    (tree.getChildFile ("notes.txt")).replaceWithText ("Good");
+    (tree.getChildFile ("notes.md")).replaceWithText ("Good");
     (tree.getChildFile (".hidden")).createDirectory();
     ASSERT_TRUE (testing_support::writeProgram (tree.getChildFile (".hidden/h.zdrprog"), makeProgram ("Hidden", 2)));
     (tree.getChildFile ("sub")).createDirectory();

@@ -1,5 +1,7 @@
+#include "file/DumpFiles.h"
 #include "file/FactoryPreset.h"
 #include "file/ProgramFiles.h"
+#include "file/SysExFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +350,147 @@ TEST (Zdrtool, OptionsAndFlagsStandAnywhereAmongTheFiles)
     x47263_data::ProgramData program;
     ASSERT_EQ (x47263_file::ProgramFileReader (&program).read (folder / "a5.zdrprog"), 0);
     EXPECT_EQ (program.getBinary(), makeDistinctLibrary().getProgram (4).getBinary());
+}
+
+//==============================================================================
+namespace
+{
+/** Runs a program no one here wrote with the arguments; its standard output, or the exit code in the text on failure. */
+juce::String runPeer (const juce::StringArray& command, const juce::File& folder)
+{
+    juce::StringArray full { "sh", "-c", "cd \"$0\" && exec \"$@\"", folder.getFullPathName() };
+    full.addArray (command);
+    juce::ChildProcess process;
+
+    if (! process.start (full))
+        return "could not start";
+
+    const auto out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return process.getExitCode() == 0 ? out : "exit " + juce::String (process.getExitCode()) + ": " + out;
+}
+
+void expectSameBinaries (const juce::File& file, const x47263_data::LibraryData& expected)
+{
+    x47263_data::LibraryData read;
+    ASSERT_EQ (x47263_file::LibraryFileReader (&read).read (file), 0) << file.getFileName();
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        EXPECT_EQ (read.getProgram (slot).getBinary(), expected.getProgram (slot).getBinary()) << file.getFileName() << " slot " << slot;
+}
+} // namespace
+
+TEST (ZdrtoolConvert, MidiZipAndHexTextInMidiNamesAndCsvOut)
+{
+    TemporaryFolder folder;
+    auto library = makeDistinctLibrary();
+    library.getProgram (0).setNameBytes ({ "Soft, Warm", 10 });
+    library.getProgram (0).getInformation().Programmer = juce::String::fromUTF8 ("\xe5\xb1\xb1\xe7\x94\xb0 \"Yama\"");
+    library.getProgram (0).getInformation().Comment = "Pad, slow\nattack";
+    library.getProgram (1).setNameBytes ({ "Bell", 4 });
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (folder / "bank.zdrlib"), 0);
+
+    const auto run = [&] (const juce::String& in, const juce::String& out) {
+        return zdrtool ({ "convert", (folder / in).getFullPathName(), (folder / out).getFullPathName() });
+    };
+
+    ASSERT_EQ (run ("bank.zdrlib", "bank.mid").exitCode, 0);
+    ASSERT_EQ (run ("bank.mid", "from-mid.zdrlib").exitCode, 0);
+    expectSameBinaries (folder / "from-mid.zdrlib", library);
+
+    // Hex text as a forum shows it, and a zip made by Info-ZIP's zip.
+    ASSERT_EQ (run ("bank.zdrlib", "bank.syx").exitCode, 0);
+    juce::MemoryBlock syx;
+    ASSERT_TRUE ((folder / "bank.syx").loadFileAsData (syx));
+    ASSERT_TRUE ((folder / "forum.txt").replaceWithText ("My bank:\r\n" + juce::String::toHexString (syx.getData(), (int) syx.getSize()).toUpperCase()));
+    ASSERT_EQ (run ("forum.txt", "from-text.zdrlib").exitCode, 0);
+    expectSameBinaries (folder / "from-text.zdrlib", library);
+    ASSERT_EQ (runPeer ({ "zip", "-q", "pack.zip", "bank.syx" }, folder.folder), "");
+    ASSERT_EQ (run ("pack.zip", "from-zip.zdrlib").exitCode, 0);
+    expectSameBinaries (folder / "from-zip.zdrlib", library);
+
+    ASSERT_EQ (run ("bank.zdrlib", "names.txt").exitCode, 0);
+    const auto names = juce::StringArray::fromLines ((folder / "names.txt").loadFileAsString().trimEnd());
+    ASSERT_EQ (names.size(), 14);
+    EXPECT_EQ (names[0], "A1 Soft, Warm");
+    EXPECT_EQ (names[1], "A2 Bell");
+
+    // The list as Python's csv module reads it, byte order mark taken off by its codec.
+    ASSERT_EQ (run ("bank.zdrlib", "list.csv").exitCode, 0);
+    juce::MemoryBlock csv;
+    ASSERT_TRUE ((folder / "list.csv").loadFileAsData (csv));
+    ASSERT_GT (csv.getSize(), 3u);
+    EXPECT_EQ (std::memcmp (csv.getData(), "\xEF\xBB\xBF" "Slot,Name,Author,Comment\r\n", 29), 0);
+    const auto rows = runPeer ({ "python3", "-c",
+                                 "import csv, json, sys\n"
+                                 "rows = list(csv.reader(open('list.csv', encoding='utf-8-sig', newline='')))\n"
+                                 "print(json.dumps(rows[:3]))" },
+                               folder.folder);
+    const auto parsed = juce::JSON::parse (rows);
+    ASSERT_EQ (parsed.size(), 3) << rows;
+    EXPECT_EQ (parsed[0][3].toString(), "Comment");
+    EXPECT_EQ (parsed[1][0].toString(), "A1");
+    EXPECT_EQ (parsed[1][1].toString(), "Soft, Warm");
+    EXPECT_EQ (parsed[1][2].toString(), library.getProgram (0).getInformation().Programmer);
+    EXPECT_EQ (parsed[1][3].toString(), "Pad, slow\nattack");
+    EXPECT_EQ (parsed[2][1].toString(), "Bell");
+}
+
+TEST (ZdrtoolImport, WritesALibraryPerFourteenProgramsAndExitsByWhatItFound)
+{
+    TemporaryFolder folder;
+    const auto library = makeDistinctLibrary();
+    const auto in = folder / "in";
+    ASSERT_TRUE (in.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (x47263_file::writeSysExFile (in.getChildFile ("bank.syx"), x47263_file::makeSysExProgramDumps (library, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 })), 0);
+    juce::MemoryBlock edits = x47263_file::makeSysExEditBufferDump (library.getProgram (3));
+    edits.append (x47263_file::makeSysExEditBufferDump (library.getProgram (4)).getData(), 100);
+    ASSERT_EQ (x47263_file::writeSysExFile (in.getChildFile ("sub/edits.mid"), x47263_file::makeMidiFileOfDumps (edits)), 0);
+    ASSERT_TRUE ((folder / "foreign.syx").replaceWithData ("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9));
+    juce::MemoryBlock bank;
+    ASSERT_TRUE (in.getChildFile ("bank.syx").loadFileAsData (bank));
+    ASSERT_TRUE ((folder / "cut.syx").replaceWithData (bank.getData(), 150));
+
+    const struct
+    {
+        juce::StringArray paths;
+        int exitCode;
+        std::vector<const char*> printed;
+        std::vector<const char*> written;
+    } cases[] = {
+        { { "in" }, 0,
+          { "in/bank.syx\n    14 program dumps, 0 edit-buffer dumps", "in/sub/edits.mid\n    0 program dumps, 2 edit-buffer dumps",
+            "Programs found: 16, in 2 sources. Libraries of 14: 2.\nThe last library holds 2 programs", "out/edits.zdrlib: 2 programs (partial)" },
+          { "bank.zdrlib", "edits.zdrlib" } },
+        { { "foreign.syx" }, 65, { "0 program dumps, 0 edit-buffer dumps, 0 global dumps, 1 other messages skipped", "Programs found: 0" }, {} },
+        { { "cut.syx", "foreign.syx" }, 65, { "cut.syx\n    damaged, nothing taken: A Zundra QX dump in the file is incomplete", "Damaged files: 1." }, {} },
+        { { "in", "missing" }, 66, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.paths.joinIntoString (" "));
+        const auto out = folder / "out";
+        out.deleteRecursively();
+        juce::StringArray arguments { "import" };
+
+        for (const auto& path : c.paths)
+            arguments.add ((folder / path).getFullPathName());
+
+        arguments.addArray ({ "--to", out.getFullPathName() });
+        const auto result = zdrtool (arguments, false, { "XDG_CACHE_HOME=" + (folder / "no-cache").getFullPathName() });
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.out;
+
+        for (const auto* text : c.printed)
+            EXPECT_TRUE (result.out.contains (text)) << text << "\n" << result.out;
+
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), (int) c.written.size());
+
+        for (const auto* name : c.written)
+            EXPECT_TRUE (out.getChildFile (name).existsAsFile()) << name;
+    }
+
+    const auto usage = zdrtool ({ "import", (folder / "in").getFullPathName() }, true);
+    EXPECT_EQ (usage.exitCode, 64);
+    EXPECT_TRUE (usage.out.contains ("usage: zdrtool import PATH... --to FOLDER")) << usage.out;
 }

@@ -79,6 +79,9 @@ TEST_F (CommandTest, EnabledStatesBySelectionAndModalDialog)
         { optionPreferences, true, true, true },
         { fileImportSysEx, true, true, true },
         { fileExportSysEx, true, true, true },
+        { fileImportFolder, true, true, true },
+        { fileExportMidi, true, true, true },
+        { fileOpenNextImported, false, false, false }, // nothing imported waits
     };
 
     const std::vector<int> selections[] = { {}, { 3 }, { 3, 4 } };
@@ -152,8 +155,10 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
     auto id = [] (int i) { return juce::String (i); };
 
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
-                                                                         id (fileLoadProgram), id (fileSaveProgram), sep,
-                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileExit) })
+                                                                         id (fileLoadProgram), id (fileSaveProgram), sep, id (fileImportFile),
+                                                                         id (fileImportFolder), id (fileOpenNextImported), id (fileImportSysEx), sep,
+                                                                         id (fileExportSysEx), id (fileExportMidi), id (fileExportNames),
+                                                                         id (fileExportCsv), sep, id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","),
                (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep, id (optionInit) }).joinIntoString (","))
@@ -161,9 +166,10 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
 
     modes->developerMode = modes->debugMode = true;
     EXPECT_EQ (itemNames (0).joinIntoString (","), (juce::StringArray { id (fileNew), id (fileOpen), id (fileSave), id (fileSaveAs), sep,
-                                                                         id (fileLoadProgram), id (fileSaveProgram), sep,
-                                                                         id (fileImportSysEx), id (fileExportSysEx), sep, id (fileSavePreset), sep,
-                                                                         id (fileExit) })
+                                                                         id (fileLoadProgram), id (fileSaveProgram), sep, id (fileImportFile),
+                                                                         id (fileImportFolder), id (fileOpenNextImported), id (fileImportSysEx), sep,
+                                                                         id (fileExportSysEx), id (fileExportMidi), id (fileExportNames),
+                                                                         id (fileExportCsv), sep, id (fileSavePreset), sep, id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
                                                                          id (optionInit), sep, id (openDebugWindow),

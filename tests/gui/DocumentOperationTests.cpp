@@ -10,6 +10,9 @@
 #include "data/PresetDataChangeBroadcaster.h"
 #include "file/PresetFileManager.h"
 #include "file/ProgramFiles.h"
+#include "file/DumpFiles.h"
+#include "file/ProgramImport.h"
+#include "file/ProgramListText.h"
 #include "file/SysExFile.h"
 #include "menu/ApplicationMenuCommands.h"
 #include "menu/CommandIDs.h"
@@ -18,10 +21,12 @@
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "support/VirtualMidiSupport.h"
+#include "ui/dialogs/ImportReportComponent.h"
 #include "ui/dragdrop/FileDropRules.h"
 #include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 namespace ops = x47263_application;
 using testing_support::findChild;
@@ -1188,4 +1193,128 @@ TEST_F (DocumentOperationTest, SysExExportWritesTheLibraryOrTheChosenSelection)
     }
 
     EXPECT_FALSE (undoManager().canUndo()) << "exporting changes nothing";
+}
+
+//==============================================================================
+// Each imported library becomes a document of its own, never saved: untitled, modified, with an
+// empty history; the next one waits until the user asks for it, and unsaved changes are asked about.
+TEST_F (DocumentOperationTest, ImportedLibrariesOpenOneByOneAsUntitledModifiedDocuments)
+{
+    std::vector<x47263_file::ImportedProgram> programs;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        programs.emplace_back();
+        programs.back().program = makeProgram ("Imp " + juce::String (i));
+    }
+
+    const auto libraries = x47263_file::makeImportedLibraries (programs);
+    ASSERT_EQ (libraries.size(), 3u);
+
+    testing_support::document().startOver (makeLibrary ("Old"));
+    renameSlot (1, "Changed");
+    lastSaved().setLastSavedFile ((folder / "Old.zdrlib").getFullPathName());
+    const auto name = []
+    {
+        x47263_menu::ApplicationMenuCommands commands;
+        juce::ApplicationCommandInfo info (x47263_menu::fileOpenNextImported);
+        commands.getCommandInfo (x47263_menu::fileOpenNextImported, info);
+        return info;
+    };
+
+    {
+        DialogAnswers answers ({ "cancel" });
+        EXPECT_FALSE (ops::openImportedLibraries (libraries));
+        EXPECT_EQ (answers.titles(), juce::StringArray (localised ("FileDiscardCheckTitle")));
+    }
+
+    EXPECT_EQ (library().getProgram (1).getName(), "Changed") << "the user kept the library";
+    EXPECT_EQ (ops::importedLibrariesWaiting(), 0);
+
+    {
+        DialogAnswers answers ({ "no" });
+        EXPECT_TRUE (ops::openImportedLibraries (libraries));
+    }
+
+    EXPECT_TRUE (library() == libraries[0].library);
+    EXPECT_TRUE (editStatus().isModified());
+    EXPECT_EQ (lastSaved().getLastSavedFile(), "");
+    EXPECT_FALSE (undoManager().canUndo());
+    EXPECT_EQ (ops::importedLibrariesWaiting(), 2);
+    EXPECT_EQ (name().flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    EXPECT_EQ (name().shortName, localised ("MenuFileOpenNextImportedCount").replace ("%1", "2"));
+
+    for (size_t next = 1; next < libraries.size(); ++next)
+    {
+        DialogAnswers answers ({ "no" });
+        EXPECT_TRUE (x47263_menu::ApplicationMenuCommands::performCommand (x47263_menu::fileOpenNextImported));
+        EXPECT_TRUE (library() == libraries[next].library) << next;
+    }
+
+    EXPECT_EQ (library().getProgram (1).getName(), "Imp 29");
+    EXPECT_TRUE (library().getProgram (2).getBinary() == ProgramData().getBinary()) << "the last library is filled up";
+    EXPECT_EQ (ops::importedLibrariesWaiting(), 0);
+    EXPECT_NE (name().flags & juce::ApplicationCommandInfo::isDisabled, 0);
+    EXPECT_EQ (name().shortName, localised ("MenuFileOpenNextImported"));
+    EXPECT_FALSE (x47263_menu::ApplicationMenuCommands::performCommand (x47263_menu::fileOpenNextImported));
+}
+
+TEST_F (DocumentOperationTest, TheLibraryExportsAsAMidiFileAndAsAListOfNames)
+{
+    testing_support::document().startOver (makeLibrary ("Out"));
+    selection().setSelectedPrograms ({});
+    std::vector<int> all (14);
+    std::iota (all.begin(), all.end(), 0);
+    const auto rows = x47263_file::programListRows (library(), all);
+    const auto names = x47263_file::makeProgramNamesText (rows);
+
+    const struct
+    {
+        int command;
+        const char* pattern;
+        juce::MemoryBlock expected;
+    } cases[] = {
+        { x47263_menu::fileExportMidi, "*.mid", x47263_file::makeMidiFileOfDumps (x47263_file::makeSysExProgramDumps (library(), all)) },
+        { x47263_menu::fileExportNames, "*.txt", { names.toRawUTF8(), names.getNumBytesAsUTF8() } },
+        { x47263_menu::fileExportCsv, "*.csv", x47263_file::makeProgramListCsv (rows) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pattern);
+        picker.requests.clear();
+        picker.answer = folder / "Export";
+        EXPECT_TRUE (x47263_menu::ApplicationMenuCommands::performCommand (c.command));
+        ASSERT_EQ (picker.requests.size(), 1u);
+        EXPECT_EQ (picker.requests[0].patterns, c.pattern);
+        juce::MemoryBlock written;
+        ASSERT_TRUE ((folder / ("Export" + juce::String (c.pattern).substring (1))).loadFileAsData (written));
+        EXPECT_EQ (written, c.expected);
+    }
+
+    EXPECT_TRUE (names.startsWith ("A1 Out0\nA2 Out1\n")) << names;
+}
+
+// The dialog reads on its own thread and offers the choices only once there is something to take.
+TEST_F (DocumentOperationTest, TheImportDialogShowsItsReportWhenTheReadingIsDone)
+{
+    const auto bank = folder / "bank";
+    ASSERT_TRUE (bank.createDirectory());
+    ASSERT_EQ (x47263_file::writeSysExFile (bank.getChildFile ("a.syx"), x47263_file::makeSysExProgramDumps (makeLibrary ("Syx"), { 0, 1, 2 })), 0);
+    const auto empty = folder / "empty";
+    ASSERT_TRUE (empty.createDirectory());
+
+    for (const auto& [path, programs] : { std::pair { bank, 3 }, { empty, 0 } })
+    {
+        SCOPED_TRACE (path.getFileName());
+        ImportReportComponent dialog ({ path }, {});
+        EXPECT_FALSE (dialog.openButton.isEnabled());
+        ASSERT_TRUE (testing_support::pumpUntil ([&dialog] { return dialog.isFinished(); }));
+        EXPECT_EQ ((int) dialog.getResult().programs.size(), programs);
+        EXPECT_EQ (dialog.openButton.isEnabled(), programs > 0);
+        EXPECT_EQ (dialog.saveButton.isEnabled(), programs > 0);
+        EXPECT_TRUE (dialog.reportView.getText().contains (localised ("ImportReportTotal").upToFirstOccurrenceOf ("%1", false, false)
+                                                           + juce::String (programs)))
+            << dialog.reportView.getText();
+    }
 }

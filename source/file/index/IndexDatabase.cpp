@@ -146,6 +146,26 @@ int IndexDatabase::countOf (const char* sql) const
     return query.next() ? (int) query.integer (0) : 0;
 }
 
+std::map<juce::String, juce::StringArray> IndexDatabase::filesHoldingSounds (const juce::StringArray& fingerprints) const
+{
+    std::map<juce::String, juce::StringArray> holders;
+    Statement query (db, "SELECT DISTINCT f.path FROM programs p JOIN files f ON f.id = p.file WHERE p.fingerprint = ?1");
+
+    if (! query.isValid())
+        return holders;
+
+    for (const auto& fingerprint : fingerprints)
+    {
+        query.reset();
+        query.bind (1, fingerprintValue (fingerprint));
+
+        while (query.next())
+            holders[fingerprint].add (query.text (0));
+    }
+
+    return holders;
+}
+
 int IndexDatabase::countPrograms() const { return countOf ("SELECT count(*) FROM programs"); }
 int IndexDatabase::countFiles() const { return countOf ("SELECT count(*) FROM files"); }
 int IndexDatabase::countUnreadable() const { return countOf ("SELECT count(*) FROM files WHERE readable = 0"); }

@@ -3,6 +3,7 @@
 #include "file/index/IndexedProgram.h"
 #include "file/index/SearchQuery.h"
 #include <functional>
+#include <map>
 #include <unordered_map>
 
 struct sqlite3;
@@ -55,6 +56,9 @@ public:
     /** The query's words and terms; the marks come from the collection file when it exists. */
     SearchResults search (const SearchQuery& query, int limit, const juce::File& collectionFile) const;
     std::vector<DuplicateGroup> duplicates() const;
+
+    /** For each of these sounds the index holds, the paths of the files that hold it. */
+    std::map<juce::String, juce::StringArray> filesHoldingSounds (const juce::StringArray& fingerprints) const;
 
     int countPrograms() const;
     int countFiles() const;

@@ -1,5 +1,7 @@
 #include "file/index/IndexedFileReader.h"
+#include "file/DumpFiles.h"
 #include "file/ProgramFiles.h"
+#include "file/ProgramImport.h"
 #include "file/SnapshotHistory.h"
 #include "file/SysExFile.h"
 
@@ -18,7 +20,16 @@ juce::String kindForExtension (const juce::File& file)
     if (extension == x47263_file::presetFileExtension || extension == x47263_file::importedPresetFileExtension)
         return Kind::preset;
 
-    return extension == x47263_file::sysExFileExtension ? Kind::sysEx : juce::String();
+    if (extension == x47263_file::sysExFileExtension)
+        return Kind::sysEx;
+
+    if (extension == x47263_file::midiFileExtension || extension == ".midi" || extension == ".smf")
+        return Kind::midiFile;
+
+    if (extension == ".zip")
+        return Kind::archive;
+
+    return extension == ".txt" ? Kind::hexText : juce::String();
 }
 
 bool readProgramsOf (const juce::File& file, const juce::String& kind, const ProgramVisitor& visit)
@@ -76,6 +87,28 @@ bool readProgramsOf (const juce::File& file, const juce::String& kind, const Pro
             program.setBinary (dump.binary.data(), dump.binary.size());
             visit (position, juce::String (position + 1), program);
             ++position;
+        }
+
+        return true;
+    }
+
+    if (kind == Kind::midiFile || kind == Kind::archive || kind == Kind::hexText)
+    {
+        // Read as an import reads them; a file that holds no SysEx of ours reads, with nothing in it.
+        x47263_file::ProgramImporter importer;
+        importer.addPath (file);
+        const auto& result = importer.getResult();
+
+        if (! result.unreadablePaths.isEmpty()
+            || std::any_of (result.sources.begin(), result.sources.end(), [] (const auto& s) { return s.entry.isEmpty() && s.isDamaged(); }))
+            return false;
+
+        int position = 0;
+
+        for (const auto& imported : result.programs)
+        {
+            const auto number = juce::String (imported.position + 1);
+            visit (position++, imported.entry.isEmpty() ? number : imported.entry + " " + number, imported.program);
         }
 
         return true;

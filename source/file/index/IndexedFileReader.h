@@ -13,6 +13,9 @@ constexpr const char* program = "program";
 constexpr const char* preset = "preset";
 constexpr const char* sysEx = "syx";
 constexpr const char* history = "history";
+constexpr const char* midiFile = "mid";
+constexpr const char* archive = "zip";
+constexpr const char* hexText = "txt";
 } // namespace Kind
 
 /** The kind of an ordinary file by its extension; empty for a file the index does not read. */

@@ -27,6 +27,11 @@ SearchResults ProgramIndex::search (const SearchQuery& query, int limit) const {
 
 std::vector<DuplicateGroup> ProgramIndex::findDuplicates() const { return database->duplicates(); }
 
+std::map<juce::String, juce::StringArray> ProgramIndex::filesHoldingSounds (const juce::StringArray& fingerprints) const
+{
+    return database->filesHoldingSounds (fingerprints);
+}
+
 int ProgramIndex::programCount() const { return database->countPrograms(); }
 int ProgramIndex::fileCount() const { return database->countFiles(); }
 int ProgramIndex::unreadableCount() const { return database->countUnreadable(); }

@@ -5,6 +5,7 @@
 #include "file/index/SearchQuery.h"
 #include "foundation/BackgroundJobs.h"
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     SearchResults search (const SearchQuery& query, int limit = 1000) const;
     SearchResults search (const juce::String& text, int limit = 1000) const { return search (SearchQuery::parse (text), limit); }
     std::vector<DuplicateGroup> findDuplicates() const;
+
+    /** For each of these sounds (fingerprints) the index holds, the files that hold it. */
+    std::map<juce::String, juce::StringArray> filesHoldingSounds (const juce::StringArray& fingerprints) const;
 
     int programCount() const;
     int fileCount() const;
