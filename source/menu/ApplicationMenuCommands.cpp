@@ -672,9 +672,8 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
         case markReviewed:
         case markTags:
         case markRatingClear: return ui::canMarkInFocus();
-        default: return id >= markRating1 && id < markRating1 + 5 ? ui::canMarkInFocus() : true;
         case fileOpenNextImported: return x47263_application::importedLibrariesWaiting() > 0;
-        default: return true;
+        default: return id >= markRating1 && id < markRating1 + 5 ? ui::canMarkInFocus() : true;
     }
 }
 
@@ -740,14 +739,13 @@ bool ApplicationMenuCommands::performCommand (int id)
         case markReviewed: return ui::toggleInFocus (ui::MarkFlag::reviewed);
         case markTags: return ui::openTagPaletteInFocus();
         case markRatingClear: return ui::rateInFocus (0);
-        default: return id >= markRating1 && id < markRating1 + 5 && ui::rateInFocus (id - markRating1 + 1);
         case fileImportFile: return runFileImport (false);
         case fileImportFolder: return runFileImport (true);
         case fileOpenNextImported: return x47263_application::openNextImportedLibrary();
         case fileExportMidi: return runFileExportMidi();
         case fileExportNames: return runFileExportProgramList (false);
         case fileExportCsv: return runFileExportProgramList (true);
-        default: return false;
+        default: return id >= markRating1 && id < markRating1 + 5 && ui::rateInFocus (id - markRating1 + 1);
     }
 }
 } // namespace x47263_menu
