@@ -282,6 +282,8 @@ TEST (ProgramIndex, ProgramsInMidiFilesArchivesAndHexTextAreFoundWithTheirPlace)
     const auto text = "My favourite:\n" + juce::String::toHexString (hex.getData(), (int) hex.getSize()) + "\n";
     ASSERT_TRUE (folders.tree.getChildFile ("forum.txt").replaceWithText (text));
     ASSERT_TRUE (folders.tree.getChildFile ("diary.txt").replaceWithText ("Dear diary, nothing here."));
+    folders.tree.getChildFile ("huge log.txt").create();
+    ASSERT_EQ (::truncate (folders.tree.getChildFile ("huge log.txt").getFullPathName().toRawUTF8(), 5 * 1024 * 1024), 0);
     ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("copy.zdrlib"), { makeProgram ("Copy", 4) }));
 
     const auto progress = folders.update();

@@ -94,7 +94,11 @@ bool readProgramsOf (const juce::File& file, const juce::String& kind, const Pro
 
     if (kind == Kind::midiFile || kind == Kind::archive || kind == Kind::hexText)
     {
-        // Read as an import reads them; a file that holds no SysEx of ours reads, with nothing in it.
+        // Read as an import reads them; a file that holds no SysEx of ours reads, with nothing in
+        // it, and so does text too long to be a hex dump (a log, a book).
+        if (kind == Kind::hexText && file.getSize() > x47263_file::ProgramImporter::maximumTextSize)
+            return true;
+
         x47263_file::ProgramImporter importer;
         importer.addPath (file);
         const auto& result = importer.getResult();
