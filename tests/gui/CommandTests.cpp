@@ -158,7 +158,8 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileLoadProgram), id (fileSaveProgram), sep, id (fileImportFile),
                                                                          id (fileImportFolder), id (fileOpenNextImported), id (fileImportSysEx), sep,
                                                                          id (fileExportSysEx), id (fileExportMidi), id (fileExportNames),
-                                                                         id (fileExportCsv), sep, id (fileExit) })
+                                                                         id (fileExportCsv), sep, id (fileImportCollection),
+                                                                         id (fileExportCollection), sep, id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","),
                (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep, id (optionInit) }).joinIntoString (","))
@@ -169,7 +170,8 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileLoadProgram), id (fileSaveProgram), sep, id (fileImportFile),
                                                                          id (fileImportFolder), id (fileOpenNextImported), id (fileImportSysEx), sep,
                                                                          id (fileExportSysEx), id (fileExportMidi), id (fileExportNames),
-                                                                         id (fileExportCsv), sep, id (fileSavePreset), sep, id (fileExit) })
+                                                                         id (fileExportCsv), sep, id (fileImportCollection),
+                                                                         id (fileExportCollection), sep, id (fileSavePreset), sep, id (fileExit) })
                                                         .joinIntoString (","));
     EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
                                                                          id (optionInit), sep, id (openDebugWindow),
