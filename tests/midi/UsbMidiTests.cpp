@@ -187,7 +187,9 @@ TEST_F (OnUsb, LibraryReceptionAndVerifiedWriteBack)
 }
 
 // Faults of a real desk, with the driver cutting every reply into USB MIDI packets: lost,
-// doubled and stale replies, foreign SysEx and real-time bytes between and inside them.
+// doubled and stale replies, foreign SysEx and real-time bytes between and inside them. The
+// reception shows that the driver hands each of them on as a message of its own; what the
+// tasks make of them does not depend on the port (the JACK tests write under such faults).
 TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
 {
     const juce::StringArray receptions[] {
@@ -203,12 +205,6 @@ TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
         expectReceptionOfTheEmulatorsSlots (instrumentPorts());
         emulator->stop();
     }
-
-    const juce::StringArray write { "--duplicate", "--stale-reply", "5", "--noise" };
-    SCOPED_TRACE (write.joinIntoString (" "));
-    auto* emulator = startInstrument (write);
-    ASSERT_NE (emulator, nullptr);
-    expectWriteBack (*emulator, 0x35, instrumentPorts());
 }
 
 // The cable pulled in the middle of a reception ends it with the lost connection, never with
