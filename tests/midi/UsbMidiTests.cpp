@@ -1,8 +1,8 @@
 // The instrument on USB: the emulator answers on the gadget side of a USB MIDI function, the
 // host's own USB MIDI driver (snd-usb-audio) binds the device as it binds a real Zundra QX,
 // and the program talks to the sequencer client the driver makes, as on a desktop.
-// scripts/alsa-vm-test makes the gadget in its virtual machine; each test plugs it in first
-// and pulls it out at the end.
+// scripts/alsa-vm-test makes the gadget in its virtual machine, unplugged; these tests plug
+// it in and pull it out again after the last of them.
 
 #include "foundation/CTRVResource.h"
 #include "midi/MidiCommunicationProcesses.h"
@@ -84,6 +84,7 @@ public:
         // drops what the host sends.
         pollFor (POLLIN, 0);
     }
+
     ~RawMidiDevice()
     {
         if (fd >= 0)
@@ -153,7 +154,7 @@ int occurrences (const juce::String& text, const juce::String& word)
 
 // The driver's client is found by the search among sequencer instruments that do not answer or
 // answer for another family. The gadget's own side (the card "f_midi", as on a machine that
-// is both ends of the cable) is listed and searched too, and never taken for the instrument.
+// is both ends of the cable) is listed beside it and never taken for the instrument.
 TEST_F (OnUsb, TheSearchFindsTheInstrumentOnItsUsbPortAmongDecoys)
 {
     ASSERT_NE (startEmulator ("Silent Box", { "--no-reply" }), nullptr);
