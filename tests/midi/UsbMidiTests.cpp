@@ -1,8 +1,8 @@
 // The instrument on USB: the emulator answers on the gadget side of a USB MIDI function, the
 // host's own USB MIDI driver (snd-usb-audio) binds the device as it binds a real Zundra QX,
 // and the program talks to the sequencer client the driver makes, as on a desktop.
-// scripts/alsa-vm-test makes the gadget in its virtual machine; each test plugs it in first
-// and pulls it out at the end.
+// scripts/alsa-vm-test makes the gadget in its virtual machine, unplugged; these tests plug
+// it in and pull it out again after the last of them.
 
 #include "foundation/CTRVResource.h"
 #include "midi/MidiCommunicationProcesses.h"
@@ -84,6 +84,7 @@ public:
         // drops what the host sends.
         pollFor (POLLIN, 0);
     }
+
     ~RawMidiDevice()
     {
         if (fd >= 0)
@@ -153,7 +154,7 @@ int occurrences (const juce::String& text, const juce::String& word)
 
 // The driver's client is found by the search among sequencer instruments that do not answer or
 // answer for another family. The gadget's own side (the card "f_midi", as on a machine that
-// is both ends of the cable) is listed and searched too, and never taken for the instrument.
+// is both ends of the cable) is listed beside it and never taken for the instrument.
 TEST_F (OnUsb, TheSearchFindsTheInstrumentOnItsUsbPortAmongDecoys)
 {
     ASSERT_NE (startEmulator ("Silent Box", { "--no-reply" }), nullptr);
@@ -187,7 +188,9 @@ TEST_F (OnUsb, LibraryReceptionAndVerifiedWriteBack)
 }
 
 // Faults of a real desk, with the driver cutting every reply into USB MIDI packets: lost,
-// doubled and stale replies, foreign SysEx and real-time bytes between and inside them.
+// doubled and stale replies, foreign SysEx and real-time bytes between and inside them. The
+// reception shows that the driver hands each of them on as a message of its own; what the
+// tasks make of them does not depend on the port (the JACK tests write under such faults).
 TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
 {
     const juce::StringArray receptions[] {
@@ -203,12 +206,6 @@ TEST_F (OnUsb, FaultsOfARealDeskThroughTheDriver)
         expectReceptionOfTheEmulatorsSlots (instrumentPorts());
         emulator->stop();
     }
-
-    const juce::StringArray write { "--duplicate", "--stale-reply", "5", "--noise" };
-    SCOPED_TRACE (write.joinIntoString (" "));
-    auto* emulator = startInstrument (write);
-    ASSERT_NE (emulator, nullptr);
-    expectWriteBack (*emulator, 0x35, instrumentPorts());
 }
 
 // The cable pulled in the middle of a reception ends it with the lost connection, never with
