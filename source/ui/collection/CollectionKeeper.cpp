@@ -80,7 +80,15 @@ void CollectionKeeper::globalFocusChanged (juce::Component* focused)
 {
     // zdrtool marks while the user is in a terminal: seen as the window comes back.
     if (focused != nullptr && ! inFront)
+    {
+        if (unavailable)
+        {
+            unavailable = false;
+            triggerAsyncUpdate();
+        }
+
         lookForOutsideChanges();
+    }
 
     inFront = focused != nullptr;
 }
@@ -88,6 +96,7 @@ void CollectionKeeper::globalFocusChanged (juce::Component* focused)
 void CollectionKeeper::setDatabaseFile (const juce::File& newFile)
 {
     collection.reset();
+    unavailable = false;
     file = newFile;
     seenVersion = -1;
     warned = false;
@@ -96,7 +105,9 @@ void CollectionKeeper::setDatabaseFile (const juce::File& newFile)
 
 file::collection::Collection* CollectionKeeper::get()
 {
-    if (collection == nullptr)
+    // One that did not open is tried again when the window next comes to the front, not on
+    // every paint.
+    if (collection == nullptr && ! unavailable)
     {
         collection = std::make_unique<file::collection::Collection> (file);
 
@@ -107,6 +118,7 @@ file::collection::Collection* CollectionKeeper::get()
         {
             warnOnce (localised (collection->isNewerSchema() ? "CollectionNewer" : "CollectionCannotOpen").replace ("%1", file.getFullPathName()));
             collection.reset();
+            unavailable = true;
             return nullptr;
         }
 

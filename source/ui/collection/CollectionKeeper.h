@@ -58,7 +58,7 @@ private:
     juce::File file;
     std::unique_ptr<file::collection::Collection> collection;
     juce::int64 seenVersion = -1;
-    bool warned = false, inFront = false;
+    bool warned = false, inFront = false, unavailable = false;
     RunWhenNoModalDialog warning;
     ResultInbox later;
 };

@@ -59,7 +59,11 @@ public:
         setSize (260, 30 + rowHeight * visibleRows + 8);
     }
 
-    ~TagPalette() override { list.setModel (nullptr); }
+    ~TagPalette() override
+    {
+        field.removeKeyListener (&arrows);
+        list.setModel (nullptr);
+    }
 
     void resized() override
     {
