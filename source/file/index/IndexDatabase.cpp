@@ -3,6 +3,7 @@
 #include "file/index/SqliteStatement.h"
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <sqlite3.h>
 
 namespace file::index
@@ -61,6 +62,51 @@ juce::String prefixEnd (const juce::String& prefix)
 } // namespace
 
 juce::String nameKey (const juce::String& name) { return name.trim().toLowerCase(); }
+
+/** What the collection's terms test, in memory on the query connection's thread: each
+    program's sound by its id, and the marked sounds. Joining every text match to its program
+    and probing the collection in SQL cost a keystroke hundreds of milliseconds over 300,000
+    programs; each part is read again only when another connection changed its file. */
+struct IndexDatabase::MarkCache
+{
+    juce::int64 programsVersion = -1, marksVersion = -1;
+    std::vector<juce::int64> soundOfId;
+    std::unordered_set<juce::int64> hidden, favourite, reviewed;
+    std::unordered_map<juce::int64, int> rating;
+    std::map<juce::String, std::unordered_set<juce::int64>> soundsByTag; // by lower-case name
+
+    bool passes (juce::int64 id, const SearchQuery& query) const
+    {
+        if (id < 0 || id >= (juce::int64) soundOfId.size())
+            return false;
+
+        const auto sound = soundOfId[(size_t) id];
+
+        // Hidden sounds only when asked for, and then only they.
+        if ((hidden.count (sound) != 0) != query.hidden)
+            return false;
+
+        if ((query.favourite && favourite.count (sound) == 0) || (query.reviewed && reviewed.count (sound) == 0))
+            return false;
+
+        if (query.minimumRating > 0)
+            if (const auto r = rating.find (sound); r == rating.end() || r->second < query.minimumRating)
+                return false;
+
+        for (const auto& group : query.tagGroups)
+        {
+            const auto any = std::any_of (group.begin(), group.end(), [this, sound] (const juce::String& tag) {
+                const auto tagged = soundsByTag.find (tag.toLowerCase());
+                return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
+            });
+
+            if (! any)
+                return false;
+        }
+
+        return true;
+    }
+};
 
 IndexDatabase::IndexDatabase (const juce::File& file)
 {
@@ -339,65 +385,59 @@ bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
     return collectionAttached;
 }
 
-namespace
+void IndexDatabase::refreshMarkCache() const
 {
-/** The collection's terms as a condition on programs p, from fixed parts; its values are
-    bound from the given parameter number on. */
-struct MarkFilter
-{
-    juce::String sql;
-    std::vector<std::function<void (Statement&)>> binds;
-    bool matchesNothing = false;
+    if (markCache == nullptr)
+        markCache = std::make_unique<MarkCache>();
 
-    MarkFilter (const SearchQuery& query, bool attached, int firstParameter)
+    auto& cache = *markCache;
+    const auto version = [this] (const char* sql) {
+        Statement query (db, sql);
+        return query.next() ? query.integer (0) : -2;
+    };
+
+    if (const auto programs = version ("PRAGMA main.data_version"); programs != cache.programsVersion)
     {
-        if (! attached)
-        {
-            // Without a collection nothing is marked: a filter by marks finds nothing.
-            matchesNothing = query.hasFilters();
-            sql = "1";
-            return;
-        }
+        cache.programsVersion = programs;
+        Statement largest (db, "SELECT coalesce (max (id), 0) FROM programs");
+        cache.soundOfId.assign ((size_t) (largest.next() ? largest.integer (0) + 1 : 1), 0);
+        Statement all (db, "SELECT id, fingerprint FROM programs");
 
-        juce::StringArray parts;
-        auto parameter = firstParameter;
-        parts.add (juce::String ("p.fingerprint ") + (query.hidden ? "" : "NOT ") + "IN (SELECT sound FROM c.marks WHERE hidden = 1)");
-
-        if (query.favourite)
-            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE favourite = 1)");
-        if (query.reviewed)
-            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE reviewed = 1)");
-
-        if (query.minimumRating > 0)
-        {
-            parts.add ("p.fingerprint IN (SELECT sound FROM c.marks WHERE rating >= ?" + juce::String (parameter) + ")");
-            const auto rating = (juce::int64) query.minimumRating;
-            const auto index = parameter++;
-            binds.push_back ([rating, index] (Statement& s) { s.bind (index, rating); });
-        }
-
-        for (const auto& group : query.tagGroups)
-        {
-            parts.add ("p.fingerprint IN (SELECT st.sound FROM c.sound_tags st JOIN c.tags t ON t.id = st.tag "
-                       "WHERE t.name IN (SELECT value FROM json_each (?" + juce::String (parameter) + ")))");
-            juce::Array<juce::var> names;
-            for (const auto& name : group)
-                names.add (name);
-            const auto list = juce::JSON::toString (names, true);
-            const auto index = parameter++;
-            binds.push_back ([list, index] (Statement& s) { s.bind (index, list); });
-        }
-
-        sql = parts.joinIntoString (" AND ");
+        while (all.next())
+            if (const auto id = all.integer (0); id >= 0 && id < (juce::int64) cache.soundOfId.size())
+                cache.soundOfId[(size_t) id] = all.integer (1);
     }
 
-    void bindTo (Statement& statement) const
+    if (const auto marks = version ("PRAGMA c.data_version"); marks != cache.marksVersion)
     {
-        for (const auto& bind : binds)
-            bind (statement);
+        cache.marksVersion = marks;
+        cache.hidden.clear();
+        cache.favourite.clear();
+        cache.reviewed.clear();
+        cache.rating.clear();
+        cache.soundsByTag.clear();
+
+        Statement marked (db, "SELECT sound, favourite, hidden, reviewed, rating FROM c.marks WHERE favourite OR hidden OR reviewed OR rating > 0");
+
+        while (marked.next())
+        {
+            const auto sound = marked.integer (0);
+            if (marked.integer (1) != 0)
+                cache.favourite.insert (sound);
+            if (marked.integer (2) != 0)
+                cache.hidden.insert (sound);
+            if (marked.integer (3) != 0)
+                cache.reviewed.insert (sound);
+            if (marked.integer (4) > 0)
+                cache.rating[sound] = (int) marked.integer (4);
+        }
+
+        Statement tagged (db, "SELECT st.sound, t.name FROM c.sound_tags st JOIN c.tags t ON t.id = st.tag");
+
+        while (tagged.next())
+            cache.soundsByTag[tagged.text (1).toLowerCase()].insert (tagged.integer (0));
     }
-};
-} // namespace
+}
 
 SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const juce::File& collectionFile) const
 {
@@ -407,10 +447,16 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     if ((wanted.isEmpty() && ! query.hasFilters()) || db == nullptr || limit <= 0)
         return results;
 
-    const MarkFilter filter (query, attachCollection (collectionFile), 4);
+    const auto attached = attachCollection (collectionFile);
 
-    if (filter.matchesNothing)
+    // Without a collection nothing is marked: a filter by marks finds nothing.
+    if (! attached && query.hasFilters())
         return results;
+
+    if (attached)
+        refreshMarkCache();
+
+    const auto keep = [&] (juce::int64 id) { return ! attached || markCache->passes (id, query); };
 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
@@ -419,18 +465,19 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     {
         // Too short for trigrams: names that start with it (every name when there are no words).
         const auto key = nameKey (wanted);
-        const auto where = "FROM programs p WHERE p.name_key >= ?1 AND p.name_key < ?2 AND " + filter.sql;
-        Statement count (db, ("SELECT count(*) " + where).toRawUTF8());
-        count.bind (1, key).bind (2, prefixEnd (key));
-        filter.bindTo (count);
-        results.total = count.next() ? (int) count.integer (0) : 0;
+        Statement inRange (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id");
+        inRange.bind (1, key).bind (2, prefixEnd (key));
 
-        Statement first (db, ("SELECT p.id " + where + " ORDER BY p.name_key, p.id LIMIT ?3").toRawUTF8());
-        first.bind (1, key).bind (2, prefixEnd (key)).bind (3, (juce::int64) limit);
-        filter.bindTo (first);
+        while (inRange.next())
+        {
+            if (const auto id = inRange.integer (0); keep (id))
+            {
+                ++results.total;
 
-        while (first.next())
-            shown.push_back (first.integer (0));
+                if ((int) shown.size() < limit)
+                    shown.push_back (id);
+            }
+        }
 
         rankEnds.push_back (shown.size());
     }
@@ -438,20 +485,21 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     {
         // Each program once, in the first of name, author and comment that holds the text.
         const auto phrase = "\"" + wanted.replace ("\"", "\"\"") + "\"";
-        const auto matching = [&] (const char* table)
+        const auto matching = [&] (const char* sql)
         {
-            // CROSS JOIN keeps the text index first: the matches, then their programs.
-            const auto sql = juce::String ("SELECT ") + table + ".rowid FROM " + table + " CROSS JOIN programs p ON p.id = " + table + ".rowid WHERE "
-                             + table + " MATCH ?1 AND " + filter.sql;
-            Statement found (db, sql.toRawUTF8());
+            Statement found (db, sql);
             found.bind (1, phrase);
-            filter.bindTo (found);
-            return idsOf (found);
+            auto ids = idsOf (found);
+
+            if (attached)
+                ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (juce::int64 id) { return ! keep (id); }), ids.end());
+
+            return ids;
         };
 
-        const auto names = matching ("name_text");
-        const auto authors = without (matching ("author_text"), names);
-        const auto comments = without (without (matching ("comment_text"), names), authors);
+        const auto names = matching ("SELECT rowid FROM name_text WHERE name_text MATCH ?1");
+        const auto authors = without (matching ("SELECT rowid FROM author_text WHERE author_text MATCH ?1"), names);
+        const auto comments = without (without (matching ("SELECT rowid FROM comment_text WHERE comment_text MATCH ?1"), names), authors);
         results.total = (int) (names.size() + authors.size() + comments.size());
 
         // Within a rank by name. When more match than are shown, the shown ones are the first the

@@ -3,6 +3,7 @@
 #include "file/index/IndexedProgram.h"
 #include "file/index/SearchQuery.h"
 #include <functional>
+#include <memory>
 #include <map>
 #include <unordered_map>
 
@@ -73,9 +74,12 @@ private:
     int countOf (const char* sql) const;
 
     bool attachCollection (const juce::File& collectionFile) const;
+    struct MarkCache;
+    void refreshMarkCache() const;
 
     sqlite3* db = nullptr;
     mutable bool collectionAttached = false;
+    mutable std::unique_ptr<MarkCache> markCache;
     bool setAside = false;
     bool inBatch = false;
     juce::int64 batchStart = 0;
