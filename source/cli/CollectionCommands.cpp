@@ -170,7 +170,7 @@ int runCollection (const juce::StringArray& arguments, std::ostream& out, std::o
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[1]);
 
     // Read before the collection is touched: a file that does not read changes nothing.
-    juce::var document;
+    std::optional<juce::var> document;
 
     if (arguments[0] == "import")
     {
@@ -180,7 +180,9 @@ int runCollection (const juce::StringArray& arguments, std::ostream& out, std::o
             return 66;
         }
 
-        if (file.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (file.loadFileAsString(), document).failed())
+        document = Collection::readFile (file);
+
+        if (! document)
         {
             err << file.getFullPathName() << ": not a collection file" << std::endl;
             return 65;
@@ -194,7 +196,7 @@ int runCollection (const juce::StringArray& arguments, std::ostream& out, std::o
 
     if (arguments[0] == "export")
     {
-        if (! file.replaceWithText (juce::JSON::toString (collection->exportAll())))
+        if (! collection->exportTo (file))
         {
             err << file.getFullPathName() << ": could not be written" << std::endl;
             return 73;
@@ -204,7 +206,7 @@ int runCollection (const juce::StringArray& arguments, std::ostream& out, std::o
         return 0;
     }
 
-    const auto result = collection->merge (document);
+    const auto result = collection->merge (*document);
 
     if (! result.ok)
     {

@@ -267,7 +267,7 @@ bool runFileExportCollection()
     if (! file.hasFileExtension (".json"))
         file = file.withFileExtension (".json");
 
-    if (! file.replaceWithText (juce::JSON::toString (collection->exportAll())))
+    if (! collection->exportTo (file))
         ui::showAlert (localised ("CommonErrorDialogTitle"), localised ("CollectionExportFailed").replace ("%1", file.getFullPathName()));
 
     return true;
@@ -287,13 +287,12 @@ bool runFileImportCollection()
     if (file == juce::File())
         return true;
 
-    juce::var document;
     file::collection::MergeResult result;
 
-    if (file.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (file.loadFileAsString(), document).failed())
-        result.error = "not a collection file";
+    if (const auto document = file::collection::Collection::readFile (file))
+        result = collection->merge (*document);
     else
-        result = collection->merge (document);
+        result.error = "not a collection file";
 
     if (! result.ok)
     {

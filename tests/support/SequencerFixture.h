@@ -226,12 +226,7 @@ public:
     {
         for (size_t at = 0; at < message.size(); at += 256)
         {
-            snd_seq_event_t event;
-            snd_seq_ev_clear (&event);
-            snd_seq_ev_set_sysex (&event, (unsigned int) std::min<size_t> (256, message.size() - at), const_cast<uint8_t*> (message.data() + at));
-            snd_seq_ev_set_source (&event, (unsigned char) port);
-            snd_seq_ev_set_subs (&event);
-            snd_seq_ev_set_direct (&event);
+            auto event = sysExEvent (message, at);
             snd_seq_event_output (seq, &event);
         }
 
@@ -244,14 +239,22 @@ public:
     {
         for (size_t at = 0; at < message.size(); at += 256)
         {
-            snd_seq_event_t event;
-            snd_seq_ev_clear (&event);
-            snd_seq_ev_set_sysex (&event, (unsigned int) std::min<size_t> (256, message.size() - at), const_cast<uint8_t*> (message.data() + at));
-            snd_seq_ev_set_source (&event, (unsigned char) port);
-            snd_seq_ev_set_subs (&event);
-            snd_seq_ev_set_direct (&event);
+            auto event = sysExEvent (message, at);
             snd_seq_event_output_direct (seq, &event);
         }
+    }
+
+    /** The message's 256 bytes from at, as a direct event to the port's subscribers; the
+        event points into the message. */
+    snd_seq_event_t sysExEvent (const std::vector<uint8_t>& message, size_t at) const
+    {
+        snd_seq_event_t event;
+        snd_seq_ev_clear (&event);
+        snd_seq_ev_set_sysex (&event, (unsigned int) std::min<size_t> (256, message.size() - at), const_cast<uint8_t*> (message.data() + at));
+        snd_seq_ev_set_source (&event, (unsigned char) port);
+        snd_seq_ev_set_subs (&event);
+        snd_seq_ev_set_direct (&event);
+        return event;
     }
 
     /** One active-sensing byte, a real-time message of its own. */

@@ -385,8 +385,6 @@ private:
     std::map<juce::String, juce::int64> ids;
 };
 
-bool Collection::writeMarks (Sound sound, const Marks& marks, juce::int64 changed) { return MarkWriter (*this).write (sound, marks, changed); }
-
 juce::int64 Collection::changedAt (Sound sound) const
 {
     Statement changed (db, "SELECT changed FROM marks WHERE sound = ?1");
@@ -785,6 +783,7 @@ MergeResult Collection::merge (const juce::var& document)
     }
 
     const auto fail = [&result] (const char* why) { result.error = why; return result; };
+    MarkWriter writer (*this);
 
     for (const auto& tag : in->tags)
     {
@@ -814,7 +813,7 @@ MergeResult Collection::merge (const juce::var& document)
         if (merged == mine)
             continue;
 
-        if (! writeMarks (incoming.sound, merged, std::max (incoming.changed, mineChanged)))
+        if (! writer.write (incoming.sound, merged, std::max (incoming.changed, mineChanged)))
             return fail ("could not write the collection");
 
         ++result.marksTaken;
@@ -859,5 +858,18 @@ MergeResult Collection::merge (const juce::var& document)
 
     result.ok = true;
     return result;
+}
+
+bool Collection::exportTo (const juce::File& target) const { return target.replaceWithText (juce::JSON::toString (exportAll())); }
+
+std::optional<juce::var> Collection::readFile (const juce::File& source)
+{
+    // A collection file is far smaller than this.
+    juce::var document;
+
+    if (! source.existsAsFile() || source.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (source.loadFileAsString(), document).failed())
+        return std::nullopt;
+
+    return document;
 }
 } // namespace file::collection

@@ -126,6 +126,12 @@ public:
         nothing. */
     MergeResult merge (const juce::var& document);
 
+    /** exportAll() written to a file (replaced whole, never half-written); false when it was not. */
+    bool exportTo (const juce::File& file) const;
+    /** A file's JSON document for merge(); nothing for a file that does not read or is no JSON
+        of a sensible size. */
+    static std::optional<juce::var> readFile (const juce::File& file);
+
     /** Changes when any connection (another process too) commits a change. */
     juce::int64 dataVersion() const;
 
@@ -136,7 +142,6 @@ private:
     bool exec (const char* sql) const;
     std::optional<juce::int64> tagId (const juce::String& name, bool make);
     class MarkWriter;
-    bool writeMarks (Sound sound, const Marks& marks, juce::int64 changed);
     juce::int64 changedAt (Sound sound) const;
 
     juce::File file, setAside;

@@ -215,10 +215,8 @@ void ListsPane::paintListBoxItem (int row, juce::Graphics& g, int width, int hei
 
     if (marks.favourite)
     {
-        juce::Path star;
-        star.addStar ({ (float) width - 12.0f, (float) height / 2.0f }, 5, 2.5f, 6.0f, 0.0f);
-        g.setColour (juce::Colour (0xffffc83d));
-        g.fillPath (star);
+        g.setColour (favouriteColour);
+        g.fillPath (favouriteStar ({ (float) width - 12.0f, (float) height / 2.0f }, 12.0f));
     }
 }
 

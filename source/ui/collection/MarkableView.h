@@ -20,3 +20,17 @@ MarkableView* markableViewInFocus();
 /** The view to use when the focus is in the main window but in no markable view. */
 void setMainMarkableView (MarkableView* view, juce::Component* mainWindowContent);
 } // namespace ui
+
+namespace ui
+{
+/** The favourite's star wherever a sound's marks show: a five-pointed star of the given width,
+    and its gold. */
+inline juce::Path favouriteStar (juce::Point<float> centre, float width)
+{
+    juce::Path star;
+    star.addStar (centre, 5, width * 0.22f, width * 0.5f, 0.0f);
+    return star;
+}
+
+inline const juce::Colour favouriteColour { 0xffffc83d };
+} // namespace ui

@@ -2,6 +2,7 @@
 #include "application/PreferencesData.h"
 #include "foundation/CTRVResource.h"
 #include "ui/collection/MarkCommands.h"
+#include "ui/collection/MarkableView.h"
 #include "ui/style/FontLibrary.h"
 
 namespace ui
@@ -50,14 +51,7 @@ juce::StringArray rulesFromPreferences()
 
 const juce::Colour stripBackground (0xff161616);
 const juce::Colour dimText (0xff8a8a8a);
-const juce::Colour starColour (0xffffc83d);
-
-juce::Path starPath (juce::Rectangle<float> box)
-{
-    juce::Path star;
-    star.addStar (box.getCentre(), 5, box.getWidth() * 0.22f, box.getWidth() * 0.5f, 0.0f);
-    return star;
-}
+juce::Path starPath (juce::Rectangle<float> box) { return favouriteStar (box.getCentre(), box.getWidth()); }
 } // namespace
 
 juce::StringArray standardSuggestionRules()
@@ -214,9 +208,7 @@ void MarksStrip::paint (juce::Graphics& g)
         return ! marks.empty();
     };
 
-    int rating = -1;
-    for (const auto& [sound, m] : marks)
-        rating = rating < 0 || rating == m.rating ? m.rating : 0;
+    const auto rating = sharedRating();
 
     for (const auto& hit : hits)
     {
@@ -228,7 +220,7 @@ void MarksStrip::paint (juce::Graphics& g)
             {
                 const auto star = starPath (area.withSizeKeepingCentre (15.0f, 15.0f));
                 const auto on = every ([] (const auto& m) { return m.favourite; });
-                g.setColour (on ? starColour : dimText);
+                g.setColour (on ? favouriteColour : dimText);
                 on ? g.fillPath (star) : g.strokePath (star, juce::PathStrokeType (1.2f));
                 break;
             }
@@ -286,6 +278,16 @@ void MarksStrip::paint (juce::Graphics& g)
     }
 }
 
+int MarksStrip::sharedRating() const
+{
+    int rating = -1;
+
+    for (const auto& [sound, m] : marks)
+        rating = rating < 0 || rating == m.rating ? m.rating : 0;
+
+    return rating;
+}
+
 const MarksStrip::Hit* MarksStrip::hitAt (juce::Point<float> position) const
 {
     for (const auto& hit : hits)
@@ -341,10 +343,7 @@ void MarksStrip::mouseUp (const juce::MouseEvent& e)
         case Part::rating:
         {
             // A click on the rating they have already takes it away.
-            int rating = -1;
-            for (const auto& [sound, m] : marks)
-                rating = rating < 0 || rating == m.rating ? m.rating : 0;
-            change.rating = rating == hit->value ? 0 : hit->value;
+            change.rating = sharedRating() == hit->value ? 0 : hit->value;
             break;
         }
         case Part::tag: change.removeTags.add (hit->tag); break;

@@ -56,6 +56,8 @@ private:
     void refresh();
     void layOut();
     const Hit* hitAt (juce::Point<float> position) const;
+    /** The rating every selected sound has; 0 when they differ or have none, -1 for none selected. */
+    int sharedRating() const;
 
     std::vector<file::collection::Sound> sounds;
     std::map<file::collection::Sound, file::collection::Marks> marks;

@@ -1,6 +1,7 @@
 #include "ui/programlist/ProgramListItemComponents.h"
 #include "application/PreferencesData.h"
 #include "data/LibraryDocument.h"
+#include "ui/collection/MarkableView.h"
 
 int programListRowHeight() { return x47263_preferences::PreferencesData::getInstance()->getInt ("ProgramListHeight", 25); }
 
@@ -126,11 +127,9 @@ void ProgramListItemComponentWrapper::paintOverChildren (juce::Graphics& g)
 
     if (markSigns.favourite)
     {
-        juce::Path star;
         const auto size = juce::jmin (11.0f, h * 0.45f);
-        star.addStar ({ right - size / 2.0f, h * 0.32f }, 5, size * 0.22f, size * 0.5f, 0.0f);
-        g.setColour (juce::Colour (0xffffc83d));
-        g.fillPath (star);
+        g.setColour (ui::favouriteColour);
+        g.fillPath (ui::favouriteStar ({ right - size / 2.0f, h * 0.32f }, size));
     }
 
     const auto dot = juce::jmin (5.0f, h * 0.2f);

@@ -75,7 +75,7 @@ ProgramSearchComponent::ProgramSearchComponent()
     normal.setPath (funnel);
     normal.setFill (dimText);
     on.setPath (funnel);
-    on.setFill (juce::Colour (0xffffc83d));
+    on.setFill (favouriteColour);
     filterButton.setImages (&normal, nullptr, nullptr, nullptr, &on);
     filterButton.setClickingTogglesState (true);
     filterButton.setWantsKeyboardFocus (false);
@@ -166,7 +166,8 @@ void ProgramSearchComponent::rebuildChips()
         addAndMakeVisible (chip);
     };
 
-    const juce::Colour gold (0xffffc83d), plain (0xff9fb4c8);
+    const auto gold = favouriteColour;
+    const juce::Colour plain (0xff9fb4c8);
     add (juce::String (juce::CharPointer_UTF8 ("\xe2\x98\x85 ")) + localised ("SearchChipFavourites"), gold, filters.favourite, [] (Filters& f) { f.favourite = ! f.favourite; });
 
     // Each click asks for one star more, and after five for any rating again.
@@ -307,10 +308,8 @@ void ProgramSearchComponent::paintListBoxItem (int row, juce::Graphics& g, int w
 
     if (marks.favourite)
     {
-        juce::Path star;
-        star.addStar (signs.removeFromRight (12.0f).getCentre(), 5, 2.5f, 6.0f, 0.0f);
-        g.setColour (juce::Colour (0xffffc83d));
-        g.fillPath (star);
+        g.setColour (favouriteColour);
+        g.fillPath (favouriteStar (signs.removeFromRight (12.0f).getCentre(), 12.0f));
     }
 
     for (int i = 0; i < marks.tags.size() && i < 4; ++i)
