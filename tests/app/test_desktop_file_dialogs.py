@@ -52,6 +52,22 @@ class DesktopFileDialogs(unittest.TestCase):
                 current.append(line)
         return calls
 
+    def children(self):
+        pid = self.app.process.pid
+        found = []
+        for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
+            try:
+                found += (task / "children").read_text().split()
+            except FileNotFoundError:
+                pass
+        return found
+
+    def wait_for_dialog_to_end(self, count, program):
+        """The program takes keys again only once it has seen the dialog program end: it reaps the
+        child and leaves its wait in one step, so a child no longer there means the next key counts."""
+        wait_until(lambda: len(self.calls()) == count, 60, message=f"{program} to be asked")
+        wait_until(lambda: not self.children(), 60, message=f"the program to see {program} end")
+
     def start(self, env=None):
         environment = {"PATH": f"{self.bin}:{os.environ['PATH']}", **(env or {})}
         (self.folder / "home").mkdir(exist_ok=True)
@@ -68,7 +84,7 @@ class DesktopFileDialogs(unittest.TestCase):
 
         # Cancelled: nothing is saved, the title stays.
         self.desktop.key(window, "ctrl+shift+s")
-        wait_until(lambda: len(self.calls()) == 1, 60, message=f"{program} to be asked")
+        self.wait_for_dialog_to_end(1, program)
         self.assertEqual(self.desktop.title(window), title)
 
         # A name without the extension: the library goes to that name with ".zdrlib".
