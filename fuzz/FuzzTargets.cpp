@@ -8,6 +8,7 @@
 #include "file/ProgramFiles.h"
 #include "file/SysExFile.h"
 #include "file/ZipLibraryFile.h"
+#include "file/collection/Collection.h"
 #include "midi/InstrumentMessages.h"
 #include "midi/MidiByteParser.h"
 
@@ -276,6 +277,34 @@ std::vector<juce::MemoryBlock> hexTextSeeds()
     return {blockOf ("Here is the patch:\n" + spaced + "\nEnjoy!"), blockOf ("{ " + array + "};"), blockOf ("F0 7D 30 00 02 45 4C 00 be F7")};
 }
 
+// A collection made by the program's own writer: marks, tags, a turned-down suggestion and a list.
+std::vector<juce::MemoryBlock> collectionSeeds()
+{
+    const ScratchFile scratch;
+    const auto databaseFile = scratch.file.withFileExtension (".sqlite");
+    juce::String text;
+    {
+        file::collection::Collection collection (databaseFile);
+        const auto sound = file::collection::soundOf (makeProgram (1).getBinary());
+        file::collection::MarkChange change;
+        change.favourite = true;
+        change.rating = 4;
+        change.addTags.addArray ({ "bass", juce::String (juce::CharPointer_UTF8 ("\xe3\x83\x91\xe3\x83\x83\xe3\x83\x89")) });
+        collection.change ({ sound, file::collection::soundOf (makeProgram (2).getBinary()) }, change);
+        collection.reject (sound, "lead");
+
+        if (const auto list = collection.addList ("Live \"Set\""))
+            collection.setEntries (*list, { { makeProgram (3).getBinary(), "Three" }, { makeProgram (4).getBinary(), "Four" } });
+
+        text = juce::JSON::toString (collection.exportAll());
+    }
+
+    for (const auto* suffix : { "", "-wal", "-shm", "-journal" })
+        juce::File (databaseFile.getFullPathName() + suffix).deleteFile();
+
+    return { blockOf (text), blockOf ("{\"format\": \"zundra-qx-collection\", \"version\": 1, \"marks\": [{\"sound\": \"12\", \"rating\": 9}]}") };
+}
+
 std::vector<juce::MemoryBlock> xmlSeeds()
 {
     x47263_file::ZipLibraryFileWriter writer;
@@ -440,6 +469,31 @@ void runHexText (const uint8_t* data, size_t size)
         std::abort();
 }
 
+// An imported collection file: read, then merged into an empty collection of this process.
+void runCollectionJson (const uint8_t* data, size_t size)
+{
+    const auto document = file::collection::Collection::parseDocument (juce::String::fromUTF8 ((const char*) data, (int) size));
+
+    if (! document)
+        return;
+
+    static const ScratchFile scratch;
+    const auto databaseFile = scratch.file.withFileExtension (".sqlite");
+
+    for (const auto* suffix : { "", "-wal", "-shm", "-journal" })
+        juce::File (databaseFile.getFullPathName() + suffix).deleteFile();
+
+    file::collection::Collection collection (databaseFile);
+    const auto result = collection.merge (*document);
+
+    // A refused document changes nothing; a merged one reads back.
+    if (! result.ok && (! collection.lists().empty() || ! collection.tags().empty()))
+        std::abort();
+
+    if (result.ok)
+        juce::JSON::toString (collection.exportAll());
+}
+
 void runXml (const uint8_t* data, size_t size)
 {
     if (auto xml = data::parseBoundedXml (data, size))
@@ -460,6 +514,7 @@ const std::vector<Target>& targets()
         {"xml", runXml, xmlSeeds},
         {"midi_file", runMidiFile, midiFileSeeds},
         {"hex_text", runHexText, hexTextSeeds},
+        {"collection_json", runCollectionJson, collectionSeeds},
     };
 
     return all;

@@ -8,7 +8,10 @@ Everything is drawn at four times the final size and reduced with a box filter,
 so edges and fine lines come out anti-aliased. The output is deterministic:
 the same script gives byte-identical files.
 
-Files written:
+The window's pictures are written at twice their size on screen, so they stay sharp on a
+desktop that scales by two; the program draws them into their size on screen.
+
+Files written (size on screen; the file holds twice as many pixels each way):
     header_banner.png        940 x 85   banner behind the header's transfer buttons
     header_button_normal.png  95 x 29   transfer button, normal state (no text)
     header_button_over.png    95 x 29   transfer button, mouse over (no text)
@@ -240,8 +243,8 @@ class Canvas:
 
     # --- output -------------------------------------------------------------
 
-    def result(self):
-        return self.img.resize((self.w, self.h), Image.BOX)
+    def result(self, scale=1):
+        return self.img.resize((self.w * scale, self.h * scale), Image.BOX)
 
 
 # --------------------------------------------------------------------------
@@ -393,7 +396,7 @@ def make_banner():
     cv.paint((0xFF, 0xFF, 0xFF, 255), cv.hline(0, W, 0, 1), 0.08)
     cv.paint((0, 0, 0, 255), cv.hline(0, W, H - 1, 1), 0.7)
 
-    return cv.result().convert("RGB")
+    return cv.result(2).convert("RGB")
 
 
 # --------------------------------------------------------------------------
@@ -451,7 +454,7 @@ def make_button(state):
         sheen = ImageChops.multiply(face, cv.vramp([(0.0, 255), (0.5, 0)], inner))
         cv.paint((0xFF, 0xFF, 0xFF, 255), sheen, 0.04)
 
-    return cv.result()
+    return cv.result(2)
 
 
 # --------------------------------------------------------------------------
@@ -493,7 +496,7 @@ def make_refresh():
     shape = ImageChops.lighter(arc, hm)
     cv.paint((0, 0, 0, 255), cv.blur(shape, 0.5), 0.5)
     cv.paint((0xDA, 0xDD, 0xE2, 255), shape)
-    return cv.result()
+    return cv.result(2)
 
 
 # --------------------------------------------------------------------------

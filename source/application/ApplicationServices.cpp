@@ -31,6 +31,7 @@
 #include "ui/platform/TypefaceFiles.h"
 #include "ui/presets/PresetWindowManager.h"
 #include "ui/search/ProgramIndexKeeper.h"
+#include "ui/style/FallbackTypeface.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/TypefacePreferences.h"
 #include "ui/window/MainWindowManager.h"
@@ -56,7 +57,15 @@ void ApplicationServices::startLanguageAndFonts()
         { ui::typefacePreferences (false), ui::typefacePreferences (true) }));
 
     auto* fonts = ui::FontLibrary::getInstance();
-    fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (juce::Font::findAllTypefaceNames(), language->isJapanese()));
+    const auto installed = juce::Font::findAllTypefaceNames();
+    fonts->setTypefaceName (ui::FontLibrary::chooseTypeface (installed, language->isJapanese()));
+    juce::Font::setFallbackFontName (ui::FontLibrary::chooseFallbackTypeface (installed, language->isJapanese()));
+
+    // The framework asks the default look and feel for every font's face: with the fallback face
+    // behind each, from now on (faces found before are looked up again).
+    static ui::FallbackFaceLookAndFeel faces;
+    juce::LookAndFeel::setDefaultLookAndFeel (&faces);
+    juce::Typeface::clearTypefaceCache();
     fonts->setDefaultFont (fonts->makeFont (16.0f));
 
     language->defaultFontName = fonts->getTypefaceName();

@@ -9,6 +9,7 @@
 #include "application/SearchFolderPreferences.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/dialogs/FileChooserDialog.h"
+#include "ui/collection/MarksStrip.h"
 #include "ui/search/ProgramIndexKeeper.h"
 #include "ui/presets/PresetWindowManager.h"
 
@@ -103,8 +104,20 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     removeFolderButton.setBounds (418, 428, 94, 24);
     removeFolderButton.setEnabled (false);
 
-    cancelButton.setBounds (328, 500, 94, 24);
-    okButton.setBounds (432, 500, 94, 24);
+    tagsGroup.setText (localised ("PreferencesTagSuggestions"));
+    tagsGroup.setBounds (8, 488, 520, 64);
+    tagRules.setBounds (24, 514, 488, 24);
+    tagRules.setFont (juce::Font (15.0f, juce::Font::plain));
+    tagRules.setTextToShowWhenEmpty (localised ("PreferencesTagSuggestionsNone"), juce::Colours::grey);
+    tagRules.setTooltip (localised ("PreferencesTagSuggestionsTip"));
+    tagRules.setText (ui::rulesAsText (ui::tagSuggestionRules()), false);
+    tagRules.setCaretPosition (0);
+    tagRules.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1a1a1a));
+    tagRules.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff666666));
+    tagRules.setColour (juce::TextEditor::textColourId, juce::Colour (0xffd3d3d3));
+
+    cancelButton.setBounds (328, 564, 94, 24);
+    okButton.setBounds (432, 564, 94, 24);
 
     for (auto* button : { &okButton, &cancelButton })
         button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop
@@ -113,7 +126,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     for (auto* c : std::initializer_list<juce::Component*> { &midiGroup, &otherGroup, &systemLabel, &systemBox, &manualPorts, &inputLabel, &inputBox, &outputLabel,
                                                               &outputBox, &autoReceive, &warnBeforeWriting, &verifyAfterWriting, &keepBackupBeforeWrite, &heightLabel, &heightSlider,
                                                               &heightValue, &showPresetWindow, &foldersGroup, &folderList, &addFolderButton,
-                                                              &removeFolderButton, &cancelButton, &okButton })
+                                                              &removeFolderButton, &tagsGroup, &tagRules, &cancelButton, &okButton })
     {
         c->setLookAndFeel (&lookAndFeel);
         addAndMakeVisible (c);
@@ -237,6 +250,7 @@ void PreferencesEditComponent::buttonClicked (juce::Button* button)
         prefs.setInt ("ProgramListHeight", rowHeights[juce::jlimit (0, 4, (int) heightSlider.getValue())]);
         prefs.setBool ("ShowPresetWindow", showPresetWindow.getToggleState());
         x47263_preferences::setFoldersToSearch (folders);
+        ui::setTagSuggestionRules (ui::rulesFromText (tagRules.getText()));
         finish (1);
     }
 }

@@ -3,7 +3,8 @@
 #include "ui/style/DefaultLookAndFeel.h"
 
 /** The preferences dialog: the MIDI system, MIDI port mode and names, automatic reception, the write warning,
-    the program list's row height, whether the preset window is shown, and the folders the search looks in. */
+    the program list's row height, whether the preset window is shown, the folders the search looks in, and
+    the words in names that suggest tags. */
 class PreferencesEditComponent : public juce::Component,
                                  public juce::ComboBox::Listener,
                                  public juce::Button::Listener,
@@ -22,7 +23,7 @@ public:
 
     /** Taller than the port and list settings alone need: the Misc. group also holds the
         preset window's check box, and the folders to search have a group of their own. */
-    static constexpr int dialogWidth = 540, dialogHeight = 537;
+    static constexpr int dialogWidth = 540, dialogHeight = 601;
 
     /** The five row heights the slider offers, and where a stored height falls among them. */
     static constexpr int rowHeights[5] = { 20, 25, 30, 35, 40 };
@@ -42,6 +43,9 @@ public:
     juce::Array<juce::File> folders;
     juce::ListBox folderList;
     juce::TextButton addFolderButton, removeFolderButton;
+
+    /** Words in names that suggest a tag, as one line ("Bass, Pad, Saw=Lead"). */
+    juce::TextEditor tagRules;
     void addFolder (const juce::File& folder);
     void removeSelectedFolders();
 
@@ -58,7 +62,7 @@ private:
     void finish (int result);
 
     x47263_ui::DefaultLookAndFeel lookAndFeel;
-    juce::GroupComponent midiGroup, otherGroup, foldersGroup;
+    juce::GroupComponent midiGroup, otherGroup, foldersGroup, tagsGroup;
     FolderListModel folderModel { *this };
     juce::Label systemLabel, inputLabel, outputLabel, heightLabel;
     juce::StringArray inputNames, outputNames;

@@ -33,6 +33,7 @@
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/dialogs/ImportReportComponent.h"
 #include "ui/history/HistoryKeeper.h"
+#include "ui/platform/DesktopScale.h"
 #include "ui/platform/MainLoopWake.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include "ui/search/DuplicatesComponent.h"
@@ -107,6 +108,9 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuMarkRatingClear"), nullptr, "Marks", '0', 0 },
         { textKey ("MenuFileExportCollection"), nullptr, "File", 0, 0 },
         { textKey ("MenuFileImportCollection"), nullptr, "File", 0, 0 },
+        { textKey ("MenuViewZoomIn"), nullptr, "View", '=', cmd },
+        { textKey ("MenuViewZoomOut"), nullptr, "View", '-', cmd },
+        { textKey ("MenuViewActualSize"), nullptr, "View", '0', cmd },
     };
 
     return entries[id >= 1 && id <= lastCommand ? id : 0];
@@ -274,6 +278,19 @@ bool runFileExportCollection()
 }
 
 /** Merges a collection file into this one: nothing here is removed; the user hears what came in. */
+int windowZoom() { return x47263_preferences::PreferencesData::getInstance()->getInt ("WindowZoom", 100); }
+
+/** One zoom step in or out (0: actual size), kept in the preferences at once. */
+bool runViewZoom (int direction)
+{
+    auto* preferences = x47263_preferences::PreferencesData::getInstance();
+    const auto zoom = direction == 0 ? 100 : ui::nextZoom (windowZoom(), direction);
+    preferences->setInt ("WindowZoom", zoom);
+    preferences->save();
+    ui::applyWindowScale (zoom);
+    return true;
+}
+
 bool runFileImportCollection()
 {
     auto* keeper = ui::CollectionKeeper::getInstance();
@@ -672,6 +689,9 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
         case markTags:
         case markRatingClear: return ui::canMarkInFocus();
         case fileOpenNextImported: return x47263_application::importedLibrariesWaiting() > 0;
+        case viewZoomIn: return windowZoom() < ui::zoomSteps().getLast();
+        case viewZoomOut: return windowZoom() > ui::zoomSteps().getFirst();
+        case viewActualSize: return windowZoom() != 100;
         default: return id >= markRating1 && id < markRating1 + 5 ? ui::canMarkInFocus() : true;
     }
 }
@@ -686,6 +706,10 @@ void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::Applicat
 
     if (entry.key != 0)
         result.addDefaultKeypress (entry.key, juce::ModifierKeys (entry.modifiers));
+
+    // Ctrl++ as well as Ctrl+=, whichever the keyboard makes easier.
+    if (id == viewZoomIn)
+        result.addDefaultKeypress ('+', juce::ModifierKeys (cmd | shift));
 
     const bool enabled = ! ui::ModalDialogState::getInstance()->isModalDialogOpen() && isEnabledNow (id);
     result.setActive (enabled);
@@ -744,6 +768,9 @@ bool ApplicationMenuCommands::performCommand (int id)
         case fileExportMidi: return runFileExportMidi();
         case fileExportNames: return runFileExportProgramList (false);
         case fileExportCsv: return runFileExportProgramList (true);
+        case viewZoomIn: return runViewZoom (1);
+        case viewZoomOut: return runViewZoom (-1);
+        case viewActualSize: return runViewZoom (0);
         default: return id >= markRating1 && id < markRating1 + 5 && ui::rateInFocus (id - markRating1 + 1);
     }
 }

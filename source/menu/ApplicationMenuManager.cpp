@@ -28,8 +28,8 @@ ApplicationMenuManager::~ApplicationMenuManager()
 
 juce::StringArray ApplicationMenuManager::getMenuBarNames()
 {
-    return { localised ("MenuCategoryFile"), localised ("MenuCategoryEdit"), localised ("MenuCategoryMidi"),
-             localised ("MenuCategoryOption") };
+    return { localised ("MenuCategoryFile"), localised ("MenuCategoryEdit"), localised ("MenuCategoryView"),
+             localised ("MenuCategoryMidi"), localised ("MenuCategoryOption") };
 }
 
 std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMode, bool debugMode)
@@ -53,8 +53,9 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
                      0,             editFindPrograms,         editFindDuplicates,              0,               markFavourite,
                      markHidden,    markReviewed, markTags,   0,               markRating1,     markRating1 + 1, markRating1 + 2,
                      markRating1 + 3, markRating1 + 4, markRatingClear };
-        case 2: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram, 0, midiConnectionCheck };
-        case 3:
+        case 2: return { viewZoomIn, viewZoomOut, viewActualSize };
+        case 3: return { midiReceiveLibrary, midiWriteLibrary, 0, midiReceiveProgram, midiWriteProgram, 0, midiConnectionCheck };
+        case 4:
         {
             // The inspection window's command is never registered; in debug mode its item
             // follows the debug window's, so service staff can reach it without a rebuild.
@@ -101,12 +102,22 @@ juce::PopupMenu ApplicationMenuManager::getMenuForIndex (int index, const juce::
 
 void ApplicationMenuManager::tidyShortcutTexts (juce::PopupMenu& menu)
 {
+    // Written here rather than when the menu opens: the framework would list every key of a
+    // command ("ctrl + =, ctrl + shift + +") and show a single key as "shortcut: 'f'".
     for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
     {
-        auto& text = items.getItem().shortcutKeyDescription;
+        auto& item = items.getItem();
 
-        if (text.startsWith ("shortcut: '") && text.endsWith ("'"))
-            text = text.fromFirstOccurrenceOf ("'", false, false).dropLastCharacters (1).toUpperCase();
+        if (item.commandManager == nullptr || item.itemID == 0 || item.shortcutKeyDescription.isNotEmpty())
+            continue;
+
+        const auto keys = item.commandManager->getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
+
+        if (! keys.isEmpty())
+        {
+            const auto text = keys.getFirst().getTextDescriptionWithIcons();
+            item.shortcutKeyDescription = text.length() == 1 ? text.toUpperCase() : text;
+        }
     }
 }
 

@@ -47,7 +47,10 @@ enum CommandIDs
     markRatingClear = 44,
     fileExportCollection = 45,
     fileImportCollection = 46,
+    viewZoomIn = 47,
+    viewZoomOut = 48,
+    viewActualSize = 49,
 
-    lastCommand = fileImportCollection
+    lastCommand = viewActualSize
 };
 } // namespace x47263_menu

@@ -75,7 +75,7 @@ class InitializePresets(unittest.TestCase):
     desktop's trash, where the user can get them back."""
 
     TITLE = "プリセットを初期化して終了"
-    OPTION_MENU = (60 + 40 + 80 + 25, 10)  # the fourth title in Japanese
+    OPTION_MENU = (60 + 40 + 40 + 80 + 25, 10)  # the fifth title in Japanese
 
     def setUp(self):
         self.app = Librarian(EXECUTABLE, env={"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"})

@@ -301,6 +301,14 @@ TEST (Collection, ExportAndImportKeepEverythingAndRefuseForeignFiles)
     }
 
     EXPECT_EQ (juce::JSON::toString (other.exportAll()), before);
+
+    // A file nested past any collection is refused before the parser recurses into it; brackets
+    // inside names do not count.
+    EXPECT_FALSE (Collection::parseDocument (juce::String::repeatedString ("[", 1000000)).has_value());
+    const auto bracketsInAName = Collection::parseDocument ("{\"name\": \"" + juce::String::repeatedString ("[{", 100) + "\\\"\"}");
+    ASSERT_TRUE (bracketsInAName.has_value());
+    EXPECT_EQ ((*bracketsInAName)["name"].toString(), juce::String::repeatedString ("[{", 100) + "\"");
+    EXPECT_TRUE (Collection::parseDocument (juce::JSON::toString (document)).has_value());
 }
 
 // Two writers at once (the window and zdrtool) lose nothing; a file that is not a collection is

@@ -161,7 +161,7 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileExportCsv), sep, id (fileImportCollection),
                                                                          id (fileExportCollection), sep, id (fileExit) })
                                                         .joinIntoString (","));
-    EXPECT_EQ (itemNames (3).joinIntoString (","),
+    EXPECT_EQ (itemNames (4).joinIntoString (","),
                (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep, id (optionInit) }).joinIntoString (","))
         << "no inspection window item, and no rule before the first item";
 
@@ -173,7 +173,7 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
                                                                          id (fileExportCsv), sep, id (fileImportCollection),
                                                                          id (fileExportCollection), sep, id (fileSavePreset), sep, id (fileExit) })
                                                         .joinIntoString (","));
-    EXPECT_EQ (itemNames (3).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
+    EXPECT_EQ (itemNames (4).joinIntoString (","), (juce::StringArray { id (optionPreferences), sep, id (optionAbout), sep,
                                                                          id (optionInit), sep, id (openDebugWindow),
                                                                          id (optionOpenJIGControlWindow) })
                                                         .joinIntoString (","))
@@ -181,7 +181,7 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
 
     // The item runs the command table although the command manager does not know it.
     {
-        const auto menu = menus()->getMenuForIndex (3, {});
+        const auto menu = menus()->getMenuForIndex (4, {});
         juce::PopupMenu::MenuItemIterator it (menu);
         const juce::PopupMenu::Item* inspectionItem = nullptr;
 
@@ -205,7 +205,7 @@ TEST_F (CommandTest, MenusFollowTheServiceModes)
     }
     modes->developerMode = modes->debugMode = false;
 
-    EXPECT_EQ (menus()->getMenuBarNames().size(), 4);
+    EXPECT_EQ (menus()->getMenuBarNames().size(), 5);
     EXPECT_TRUE (itemNames (7).isEmpty());
     EXPECT_EQ (menus()->getCommandManager().getCommandForID (optionOpenJIGControlWindow), nullptr);
     EXPECT_EQ (menus()->getCommandManager().getKeyMappings()->findCommandForKeyPress (

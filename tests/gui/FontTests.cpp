@@ -1,4 +1,6 @@
+#include "application/ApplicationServices.h"
 #include "application/FrameworkTranslations.h"
+#include "foundation/CurrentLanguageModel.h"
 #include "application/PreferencesActions.h"
 #include "application/PreferencesData.h"
 #include "support/TestSupport.h"
@@ -144,6 +146,55 @@ TEST (FontLibrary, JapaneseTypefaceHasRealGlyphs)
     ASSERT_EQ (glyphs.size(), text.length()) << name;
     for (auto glyph : glyphs)
         EXPECT_GT (glyph, 0) << "missing glyph in " << name;
+}
+
+// A Japanese author or name in the English interface is drawn with real glyphs, letter by letter
+// from the fallback face: two different letters look different (a missing glyph draws the same
+// box or nothing for both), and Latin letters keep the interface's own face.
+TEST (FontLibrary, JapaneseLettersInTheEnglishInterfaceHaveGlyphs)
+{
+    const auto savedLang = juce::SystemStats::getEnvironmentVariable ("LANG", {});
+    ::setenv ("LANG", "C.UTF-8", 1);
+    x47263_application::ApplicationServices::startLanguageAndFonts();
+    ASSERT_FALSE (x47263_application::CurrentLanguageModel::getInstance()->isJapanese());
+
+    const auto font = FontLibrary::getInstance()->makeFont (24.0f);
+    const auto picture = [&font] (const juce::String& text) {
+        juce::Image image (juce::Image::ARGB, 64, 32, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawSingleLineText (text, 2, 26);
+        return image;
+    };
+    const auto inkOf = [] (const juce::Image& image) {
+        int ink = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ink += image.getPixelAt (x, y).getAlpha() > 128 ? 1 : 0;
+        return ink;
+    };
+    const auto differ = [] (const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    const auto yama = picture (juce::String::fromUTF8 ("\xe5\xb1\xb1"));
+    const auto ta = picture (juce::String::fromUTF8 ("\xe7\x94\xb0"));
+    EXPECT_GT (inkOf (yama), 20);
+    EXPECT_GT (inkOf (ta), 20);
+    EXPECT_TRUE (differ (yama, ta)) << "both letters drawn as the same box";
+    EXPECT_GT (font.getStringWidth (juce::String::fromUTF8 ("\xe5\xb1\xb1\xe7\x94\xb0")), 30.0f) << "the letters take their room";
+    EXPECT_NE (juce::Font::getFallbackFontName(), FontLibrary::getInstance()->getTypefaceName());
+
+    if (savedLang.isNotEmpty())
+        ::setenv ("LANG", savedLang.toRawUTF8(), 1);
+    else
+        ::unsetenv ("LANG");
+    x47263_application::ApplicationServices::startLanguageAndFonts();
 }
 
 TEST (FrameworkDialogs, JapaneseCancelButton)

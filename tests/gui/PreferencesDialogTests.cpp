@@ -5,6 +5,7 @@
 #include "application/SearchFolderPreferences.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestSupport.h"
+#include "ui/collection/MarksStrip.h"
 #include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST_F (PreferencesDialogTest, PortsOpenFilledAndDisabledInAutomaticMode)
 {
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->getWidth(), 540);
-    EXPECT_EQ (dialog->getHeight(), 537) << "taller by the preset window's check box, the MIDI system, the two write check boxes and the folders to search";
+    EXPECT_EQ (dialog->getHeight(), 601) << "taller by the preset window's check box, the MIDI system, the two write check boxes, the folders to search and the tag suggestions";
     EXPECT_EQ (dialog->systemBox.getText(), "Automatic");
     EXPECT_FALSE (dialog->manualPorts.getToggleState());
     EXPECT_FALSE (dialog->inputBox.isEnabled());
@@ -167,4 +168,28 @@ TEST_F (PreferencesDialogTest, FoldersToSearchAreListedEditedAndStoredOnOk)
         const auto stored = x47263_preferences::getFoldersToSearch();
         EXPECT_EQ (stored, confirm ? (juce::Array<juce::File> { sounds, more }) : (juce::Array<juce::File> { music, sounds })) << confirm;
     }
+}
+
+// The words that suggest tags: the standard ones until the user sets some, kept as typed (commas
+// between rules, blanks dropped), and none at all once the field is emptied.
+TEST_F (PreferencesDialogTest, TagSuggestionRulesAreEditedAsOneLine)
+{
+    ui::setTagSuggestionRules (ui::standardSuggestionRules());
+
+    auto dialog = makeDialog();
+    EXPECT_EQ (dialog->tagRules.getText(), "Bass, Pad, Lead, Pluck, Keys, Brass, Bell, FX, Drum, Arp");
+    dialog->tagRules.setText (" Saw = Lead ,, Wobble,", false);
+    click (dialog->okButton);
+    EXPECT_EQ (ui::tagSuggestionRules(), juce::StringArray ({ "Saw = Lead", "Wobble" }));
+    EXPECT_EQ (ui::suggestedTags ("Big Saw 2", ui::tagSuggestionRules(), {}), juce::StringArray ("Lead"));
+
+    dialog = makeDialog();
+    dialog->tagRules.setText ("", false);
+    click (dialog->okButton);
+    EXPECT_TRUE (ui::tagSuggestionRules().isEmpty()) << "emptied: no suggestions, not the standard ones";
+
+    dialog = makeDialog();
+    click (dialog->cancelButton);
+    EXPECT_TRUE (ui::tagSuggestionRules().isEmpty()) << "cancel keeps them";
+    ui::setTagSuggestionRules (ui::standardSuggestionRules());
 }

@@ -865,11 +865,42 @@ bool Collection::exportTo (const juce::File& target) const { return target.repla
 std::optional<juce::var> Collection::readFile (const juce::File& source)
 {
     // A collection file is far smaller than this.
-    juce::var document;
-
-    if (! source.existsAsFile() || source.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (source.loadFileAsString(), document).failed())
+    if (! source.existsAsFile() || source.getSize() > 256 * 1024 * 1024)
         return std::nullopt;
 
-    return document;
+    return parseDocument (source.loadFileAsString());
+}
+
+std::optional<juce::var> Collection::parseDocument (const juce::String& text)
+{
+    // The framework's parser recurses once per bracket; a collection nests five deep.
+    constexpr int deepest = 64;
+    int depth = 0;
+    bool inString = false, escaped = false;
+
+    for (auto c : text)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+
+            continue;
+        }
+
+        if (c == '"')
+            inString = true;
+        else if ((c == '[' || c == '{') && ++depth > deepest)
+            return std::nullopt;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+
+    juce::var document;
+    return juce::JSON::parse (text, document).failed() ? std::nullopt : std::optional<juce::var> (document);
 }
 } // namespace file::collection

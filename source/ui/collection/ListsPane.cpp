@@ -1,6 +1,8 @@
 #include "ui/collection/ListsPane.h"
 #include "data/EditActions.h"
 #include "data/LibraryDocument.h"
+#include "file/FileErrors.h"
+#include "file/ProgramFiles.h"
 #include "file/index/ProgramIndex.h"
 #include "foundation/CTRVResource.h"
 #include "foundation/SelectedProgramStatus.h"
@@ -66,7 +68,60 @@ bool perform (const juce::String& stepName, juce::int64 id, std::optional<SoundL
 }
 
 SoundList::Entry entryOf (const x47263_data::ProgramData& program) { return { program.getBinary(), program.getName().trim() }; }
+
+/** "New List", "New List 2", ... when no name is given. */
+juce::String freeListName (const std::vector<SoundList>& lists, const juce::String& wanted)
+{
+    auto name = wanted.trim();
+
+    for (int n = 1; name.isEmpty() || std::any_of (lists.begin(), lists.end(), [&name] (const SoundList& l) { return l.name == name; }); ++n)
+        name = localised ("ListsNewName") + (n > 1 ? " " + juce::String (n) : juce::String());
+
+    return name;
+}
+
+std::vector<SoundList::Entry> entriesOf (const std::vector<x47263_data::ProgramData>& programs)
+{
+    std::vector<SoundList::Entry> entries;
+
+    for (const auto& program : programs)
+        entries.push_back (entryOf (program));
+
+    return entries;
+}
 } // namespace
+
+bool appendToList (juce::int64 listId, const std::vector<x47263_data::ProgramData>& programs)
+{
+    auto* collection = CollectionKeeper::getInstance()->get();
+
+    if (collection == nullptr || programs.empty())
+        return false;
+
+    const auto lists = collection->lists();
+    const auto list = std::find_if (lists.begin(), lists.end(), [listId] (const SoundList& l) { return l.id == listId; });
+
+    if (list == lists.end())
+        return false;
+
+    auto all = list->entries;
+    const auto added = entriesOf (programs);
+    all.insert (all.end(), added.begin(), added.end());
+    return perform (localised ("ListsStepAdd"), listId, *list, SoundList { listId, list->name, std::move (all) }, (int) (list - lists.begin()) + 1);
+}
+
+bool appendToNewList (const std::vector<x47263_data::ProgramData>& programs)
+{
+    auto* collection = CollectionKeeper::getInstance()->get();
+
+    if (collection == nullptr || programs.empty())
+        return false;
+
+    const auto lists = collection->lists();
+    const auto name = freeListName (lists, {});
+    const auto id = collection->addList (name);
+    return id && perform (localised ("ListsStepNew"), *id, std::nullopt, SoundList { *id, name, entriesOf (programs) }, (int) lists.size() + 1);
+}
 
 ListsPane::ListsPane()
 {
@@ -270,12 +325,7 @@ bool ListsPane::makeList (const juce::String& wanted)
     if (collection == nullptr)
         return false;
 
-    // "New List", "New List 2", ... when no name is given.
-    auto name = wanted.trim();
-
-    for (int n = 1; name.isEmpty() || std::any_of (lists.begin(), lists.end(), [&name] (const SoundList& l) { return l.name == name; }); ++n)
-        name = localised ("ListsNewName") + (n > 1 ? " " + juce::String (n) : juce::String());
-
+    const auto name = freeListName (lists, wanted);
     const auto id = collection->addList (name);
 
     if (! id)
@@ -452,6 +502,7 @@ bool ListsPane::isInterestedInDragSource (const SourceDetails& details)
     const auto& d = details.description;
     return getChosenList() != nullptr
            && (ProgramPaneDragItem::describes (d, DragTypeName::programList) || ProgramPaneDragItem::describes (d, DragTypeName::indexedProgram)
+               || ProgramPaneDragItem::describes (d, DragTypeName::treeViewProgramData)
                || (d.isArray() && d.size() == 2 && d[0].toString() == entryDragType));
 }
 
@@ -524,6 +575,19 @@ std::vector<SoundList::Entry> ListsPane::entriesDroppedFrom (const juce::var& de
                 if (const auto read = file::index::readIndexedProgram (indexed))
                     found.push_back (entryOf (*read));
         }
+    }
+
+    else if (ProgramPaneDragItem::describes (description, DragTypeName::treeViewProgramData))
+    {
+        // Programs of a library file (the compare window's earlier slots, the browser's rows).
+        const TreeViewDataDragItem item (description);
+        x47263_data::LibraryData library;
+
+        if (juce::File::isAbsolutePath (item.getLibraryPath())
+            && x47263_file::LibraryFileReader (&library).read (juce::File (item.getLibraryPath())) == file::ReadErrorNoError)
+            for (const auto index : item.getProgramIndexes())
+                if (juce::isPositiveAndBelow (index, x47263_data::numLibrarySlots))
+                    found.push_back (entryOf (library.getProgram (index)));
     }
 
     return found;

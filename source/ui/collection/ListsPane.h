@@ -6,12 +6,18 @@
 
 namespace ui
 {
+/** The row menus' "Add to List": the programs (their bytes and names) appended to a list, or
+    to a new one, as one undo step; false when nothing was added. */
+bool appendToList (juce::int64 listId, const std::vector<x47263_data::ProgramData>& programs);
+bool appendToNewList (const std::vector<x47263_data::ProgramData>& programs);
+
 /** The user's lists of sounds, a tab of the left pane: the list chosen at the top (New makes
-    one; its menu renames or deletes it and builds a library from it), its entries below. Rows of
-    the table and search results dropped here become entries where they land; entries are
-    reordered by dragging, removed with Delete, and keep the bytes and name they came with.
-    "Build Library" fills the 14 slots from the selected entries, or the first 14, as one undo
-    step. Every change of a list is one undo step too. */
+    one; its menu renames or deletes it and builds a library from it), its entries below. Rows
+    of the table, the search results, the duplicates and the compare window dropped here become
+    entries where they land (every row menu also has "Add to List"); entries are reordered by
+    dragging, removed with Delete, and keep the bytes and name they came with. "Build Library"
+    fills the 14 slots from the selected entries, or the first 14, as one undo step. Every
+    change of a list is one undo step too. */
 class ListsPane : public juce::Component,
                   public MarkableView,
                   public juce::DragAndDropTarget,

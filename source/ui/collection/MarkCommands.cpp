@@ -1,6 +1,7 @@
 #include "ui/collection/MarkCommands.h"
 #include "foundation/CTRVResource.h"
 #include "ui/collection/CollectionKeeper.h"
+#include "ui/collection/ListsPane.h"
 #include "ui/collection/MarkableView.h"
 #include "ui/style/FontLibrary.h"
 
@@ -243,17 +244,85 @@ bool rateInFocus (int rating)
 bool openTagPaletteInFocus()
 {
     auto* view = markableViewInFocus();
-    const auto sounds = view != nullptr ? view->getSoundsToMark() : std::vector<Sound>();
+    return view != nullptr && openTagPalette (view->getSoundsToMark(), dynamic_cast<juce::Component*> (view));
+}
 
+bool openTagPalette (const std::vector<Sound>& sounds, juce::Component* anchor)
+{
     if (sounds.empty() || CollectionKeeper::getInstance()->get() == nullptr)
         return false;
 
     // Beside the view it acts on, so the user sees which rows are tagged.
-    auto* anchor = dynamic_cast<juce::Component*> (view);
     const auto area = anchor != nullptr && anchor->isShowing() ? anchor->getScreenBounds().removeFromTop (40)
                                                               : juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.withSizeKeepingCentre (40, 40);
 
     juce::CallOutBox::launchAsynchronously (std::make_unique<TagPalette> (sounds), area, nullptr);
     return true;
+}
+
+void addMarkItems (juce::PopupMenu& menu, const RowsToMark& rows, juce::Component* anchor)
+{
+    const auto sounds = rows.sounds;
+    const bool can = ! sounds.empty() && CollectionKeeper::getInstance()->get() != nullptr;
+    const auto marks = can ? marksOf (sounds) : std::map<Sound, Marks>();
+    const auto all = [&marks] (auto has) {
+        return ! marks.empty() && std::all_of (marks.begin(), marks.end(), [&has] (const auto& m) { return has (m.second); });
+    };
+    juce::Component::SafePointer<juce::Component> palettePlace (anchor);
+
+    // Ids of their own, above those of any menu they join; the action does the work.
+    int nextId = 0x4d00;
+    const auto add = [&nextId, can] (juce::PopupMenu& to, const juce::String& text, const char* key, bool ticked, std::function<void()> action) {
+        juce::PopupMenu::Item item (text);
+        item.itemID = nextId++;
+        item.isEnabled = can;
+        item.isTicked = ticked;
+        item.shortcutKeyDescription = key;
+        item.action = std::move (action);
+        to.addItem (std::move (item));
+    };
+
+    for (const auto& [flag, text, key] : { std::tuple { MarkFlag::favourite, localised ("MenuMarkFavourite"), "F" },
+                                          std::tuple { MarkFlag::hidden, localised ("MenuMarkHidden"), "H" },
+                                          std::tuple { MarkFlag::reviewed, localised ("MenuMarkReviewed"), "R" } })
+    {
+        const auto has = [flag = flag] (const Marks& m) { return flag == MarkFlag::favourite ? m.favourite : flag == MarkFlag::hidden ? m.hidden : m.reviewed; };
+        add (menu, text, key, all (has), [sounds, flag = flag] { markSounds (sounds, toggleChange (flag, marksOf (sounds))); });
+    }
+
+    add (menu, localised ("MenuMarkTags"), "T", false, [sounds, palettePlace] { openTagPalette (sounds, palettePlace.getComponent()); });
+
+    juce::PopupMenu rating;
+    const char* keys[] = { "1", "2", "3", "4", "5" };
+    const juce::String texts[] = { localised ("MenuMarkRating1"), localised ("MenuMarkRating2"), localised ("MenuMarkRating3"),
+                                   localised ("MenuMarkRating4"), localised ("MenuMarkRating5") };
+
+    for (int stars = 1; stars <= 5; ++stars)
+    {
+        MarkChange change;
+        change.rating = stars;
+        add (rating, texts[stars - 1], keys[stars - 1], all ([stars] (const Marks& m) { return m.rating == stars; }),
+             [sounds, change] { markSounds (sounds, change); });
+    }
+
+    MarkChange clear;
+    clear.rating = 0;
+    add (rating, localised ("MenuMarkRatingClear"), "0", false, [sounds, clear] { markSounds (sounds, clear); });
+    menu.addSubMenu (localised ("MarksMenuRating"), rating, can);
+
+    // Every list by name, and a new one named after the first sound.
+    juce::PopupMenu lists;
+    auto* collection = CollectionKeeper::getInstance()->get();
+
+    if (collection != nullptr && rows.programs != nullptr)
+    {
+        for (const auto& list : collection->lists())
+            add (lists, list.name, "", false, [id = list.id, read = rows.programs] { appendToList (id, read()); });
+
+        lists.addSeparator();
+        add (lists, localised ("ListsAddToNewList"), "", false, [read = rows.programs] { appendToNewList (read()); });
+    }
+
+    menu.addSubMenu (localised ("ListsAddTo"), lists, can && rows.programs != nullptr);
 }
 } // namespace ui

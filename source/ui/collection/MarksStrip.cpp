@@ -43,11 +43,6 @@ juce::StringArray wordsOf (const juce::String& name)
     return words;
 }
 
-juce::StringArray rulesFromPreferences()
-{
-    const auto text = x47263_preferences::PreferencesData::getInstance()->getString ("TagSuggestionRules", {});
-    return text.trim().isEmpty() ? standardSuggestionRules() : juce::StringArray::fromLines (text);
-}
 
 const juce::Colour stripBackground (0xff161616);
 const juce::Colour dimText (0xff8a8a8a);
@@ -59,6 +54,40 @@ juce::StringArray standardSuggestionRules()
     juce::StringArray rules;
     for (const auto* word : { "Bass", "Pad", "Lead", "Pluck", "Keys", "Brass", "Bell", "FX", "Drum", "Arp" })
         rules.add (juce::String (word) + "=" + word);
+    return rules;
+}
+
+juce::StringArray tagSuggestionRules()
+{
+    // Absent until the user sets some: the standard ones; set empty: none.
+    const auto text = x47263_preferences::PreferencesData::getInstance()->getString ("TagSuggestionRules", standardSuggestionRules().joinIntoString ("\n"));
+    return rulesFromText (text);
+}
+
+void setTagSuggestionRules (const juce::StringArray& rules)
+{
+    x47263_preferences::PreferencesData::getInstance()->setString ("TagSuggestionRules", rules.joinIntoString ("\n"));
+}
+
+juce::String rulesAsText (const juce::StringArray& rules)
+{
+    // "Bass" for "Bass=Bass": a word that is its own tag.
+    juce::StringArray shown;
+
+    for (const auto& rule : rules)
+    {
+        const auto word = rule.upToFirstOccurrenceOf ("=", false, false).trim();
+        shown.add (rule.containsChar ('=') && word == rule.fromFirstOccurrenceOf ("=", false, false).trim() ? word : rule);
+    }
+
+    return shown.joinIntoString (", ");
+}
+
+juce::StringArray rulesFromText (const juce::String& text)
+{
+    auto rules = juce::StringArray::fromTokens (text, ",\n", {});
+    rules.trim();
+    rules.removeEmptyStrings();
     return rules;
 }
 
@@ -128,7 +157,7 @@ void MarksStrip::refresh()
 
     if (collection != nullptr)
     {
-        const auto rules = rulesFromPreferences();
+        const auto rules = tagSuggestionRules();
 
         for (const auto& [sound, name] : named)
             for (const auto& tag : suggestedTags (name, rules, marks[sound].tags))

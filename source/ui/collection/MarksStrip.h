@@ -72,4 +72,14 @@ juce::StringArray suggestedTags (const juce::String& name, const juce::StringArr
 
 /** The standard rules: Bass, Pad, Lead, Pluck, Keys, Brass, Bell, FX, Drum, Arp. */
 juce::StringArray standardSuggestionRules();
+
+/** The rules in the preferences: the standard ones until the user sets some; none when the
+    user emptied them. */
+juce::StringArray tagSuggestionRules();
+void setTagSuggestionRules (const juce::StringArray& rules);
+
+/** The rules as one line for a text field ("Bass, Pad, Saw=Lead"), and back: commas or line
+    ends between rules, blanks dropped. */
+juce::String rulesAsText (const juce::StringArray& rules);
+juce::StringArray rulesFromText (const juce::String& text);
 } // namespace ui

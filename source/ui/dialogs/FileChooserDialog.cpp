@@ -67,11 +67,12 @@ juce::File runBuiltInChooser (bool save, bool folder, const juce::String& title,
     // The chooser's own question before a file is replaced is made with the default look and
     // feel; it is this one while the chooser is open, with the typeface start-up chose.
     lookAndFeel.setDefaultSansSerifTypefaceName (x47263_application::CurrentLanguageModel::getInstance()->defaultFontName);
+    auto& previousDefault = juce::LookAndFeel::getDefaultLookAndFeel();
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     box.centreWithDefaultSize (nullptr);
     const bool chosen = runModalLoop (box) != 0;
     box.setVisible (false);
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel (&previousDefault);
     box.setLookAndFeel (nullptr);
     return chosen ? browser.getSelectedFile (0) : juce::File();
 }

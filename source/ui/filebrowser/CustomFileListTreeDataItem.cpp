@@ -1,5 +1,6 @@
 #include "ui/filebrowser/CustomFileListTreeDataItem.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/filebrowser/ProgramRowMenu.h"
 #include "ui/filebrowser/FileBrowserLookAndFeel.h"
 #include "ui/style/FontLibrary.h"
 
@@ -22,6 +23,12 @@ void CustomFileListTreeDataItem::paintItem (juce::Graphics& g, int width, int he
     g.setColour (juce::Colour (textColour));
     g.setFont (ui::FontLibrary::getInstance()->makeFont ((float) height * 0.62f));
     g.drawText (program.getName(), 10, 0, width - 10, height, juce::Justification::centredLeft, true);
+}
+
+void CustomFileListTreeDataItem::itemClicked (const juce::MouseEvent& e)
+{
+    if (auto* tree = dynamic_cast<ProgramRowMenu*> (getOwnerView()); tree != nullptr && e.mods.isPopupMenu())
+        tree->showProgramMenu();
 }
 
 void CustomFileListTreeDataItem::itemSelectionChanged (bool) { owner.sendSelectionChangeMessage(); }

@@ -16,7 +16,7 @@ public:
     void itemOpennessChanged (bool) override {}
     int getItemHeight() const override;
     void paintItem (juce::Graphics&, int width, int height) override;
-    void itemClicked (const juce::MouseEvent&) override {}
+    void itemClicked (const juce::MouseEvent&) override;
     void itemDoubleClicked (const juce::MouseEvent&) override {}
     void itemSelectionChanged (bool isNowSelected) override;
     juce::var getDragSourceDescription() override;

@@ -1,4 +1,5 @@
 #include "ui/filebrowser/CustomFileListTreeItem.h"
+#include "ui/filebrowser/ProgramRowMenu.h"
 #include "foundation/CTRVResource.h"
 #include "application/DocumentOperations.h"
 #include "file/FileErrors.h"
@@ -385,6 +386,8 @@ void CustomFileListTreeItem::itemClicked (const juce::MouseEvent& e)
         menu.addItem (localised ("HistoryCompareWithCurrent"), [path = file] { ui::CompareWindow::showFor (path); });
         menu.showMenuAsync ({});
     }
+    else if (auto* tree = dynamic_cast<ProgramRowMenu*> (getOwnerView()); tree != nullptr && programFile && e.mods.isPopupMenu())
+        tree->showProgramMenu();
 }
 
 void CustomFileListTreeItem::itemDoubleClicked (const juce::MouseEvent& e)

@@ -3,6 +3,7 @@
 #include "application/DocumentOperations.h"
 #include "foundation/ModalDialogState.h"
 #include "file/FileErrors.h"
+#include "file/ProgramFiles.h"
 #include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
 #include "ui/dragdrop/ProgramListDrops.h"
@@ -232,4 +233,38 @@ bool CustomFileTreeComponent::keyPressed (const juce::KeyPress& key)
             return true;
 
     return juce::TreeView::keyPressed (key);
+}
+
+std::vector<x47263_data::ProgramData> CustomFileTreeComponent::selectedPrograms() const
+{
+    std::vector<x47263_data::ProgramData> programs;
+
+    for (int i = 0; i < getNumSelectedItems(); ++i)
+    {
+        if (auto* programRow = dynamic_cast<CustomFileListTreeDataItem*> (getSelectedItem (i)))
+            programs.push_back (programRow->getProgram());
+        else if (auto* fileRow = dynamic_cast<CustomFileListTreeItem*> (getSelectedItem (i)); fileRow != nullptr && fileRow->isProgramFile())
+            if (x47263_data::ProgramData program; x47263_file::ProgramFileReader (&program).read (fileRow->getFile()) == file::ReadErrorNoError)
+                programs.push_back (program);
+    }
+
+    return programs;
+}
+
+std::vector<file::collection::Sound> CustomFileTreeComponent::getSoundsToMark()
+{
+    std::vector<file::collection::Sound> sounds;
+
+    for (const auto& program : selectedPrograms())
+        sounds.push_back (file::collection::soundOf (program.getBinary()));
+
+    return sounds;
+}
+
+void CustomFileTreeComponent::showProgramMenu()
+{
+    juce::PopupMenu menu;
+    const auto programs = selectedPrograms();
+    ui::addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
 }

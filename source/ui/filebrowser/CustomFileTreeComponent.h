@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/LibraryDocument.h"
+#include "ui/collection/MarkCommands.h"
+#include "ui/collection/MarkableView.h"
+#include "ui/filebrowser/ProgramRowMenu.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
@@ -14,6 +17,8 @@ class CustomFileListTreeItem;
 class CustomFileTreeComponent : public juce::TreeView,
                                 public juce::DirectoryContentsDisplayComponent,
                                 public application::LastSavedFileStatusListener,
+                                public ui::MarkableView,
+                                public ProgramRowMenu,
                                 private juce::Timer
 {
 public:
@@ -39,6 +44,13 @@ public:
     const juce::String& getDragAndDropDescription() const noexcept { return dragAndDropDescription; }
     juce::TimeSliceThread& getThread() const noexcept { return directoryContentsList.getTimeSliceThread(); }
     juce::DirectoryContentsList& getContentsList() const noexcept { return directoryContentsList; }
+
+    /** The programs of the selected rows: those opened under a library file, and program files
+        (read from the file). The marking keys and the program rows' menu act on them. */
+    std::vector<x47263_data::ProgramData> selectedPrograms() const;
+    std::vector<file::collection::Sound> getSoundsToMark() override;
+    /** The program rows' menu: marks and lists for the selected programs. */
+    void showProgramMenu() override;
 
     /** Whether a selection is still waiting for a folder to be read. */
     bool isSelectionPending() const noexcept { return pendingSelection != juce::File(); }

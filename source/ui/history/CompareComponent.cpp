@@ -6,7 +6,9 @@
 #include "file/FileErrors.h"
 #include "file/SnapshotHistory.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
+#include "ui/collection/MarkCommands.h"
 #include "ui/history/HistoryKeeper.h"
+#include "menu/ApplicationMenuManager.h"
 #include "ui/style/FontLibrary.h"
 
 namespace ui
@@ -244,6 +246,42 @@ void CompareComponent::dataChanged()
 }
 
 //==============================================================================
+std::vector<x47263_data::ProgramData> CompareComponent::selectedEarlierPrograms() const
+{
+    std::vector<x47263_data::ProgramData> programs;
+    const auto rows = table.getSelectedRows();
+
+    for (int i = 0; i < rows.size(); ++i)
+        if (juce::isPositiveAndBelow (rows[i], x47263_data::numLibrarySlots))
+            programs.push_back (then.getProgram (rows[i]));
+
+    return programs;
+}
+
+std::vector<file::collection::Sound> CompareComponent::getSoundsToMark()
+{
+    std::vector<file::collection::Sound> sounds;
+
+    for (const auto& program : selectedEarlierPrograms())
+        sounds.push_back (file::collection::soundOf (program.getBinary()));
+
+    return sounds;
+}
+
+void CompareComponent::cellClicked (int row, int, const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu() || ! juce::isPositiveAndBelow (row, x47263_data::numLibrarySlots))
+        return;
+
+    if (! table.isRowSelected (row))
+        table.selectRow (row);
+
+    juce::PopupMenu menu;
+    const auto programs = selectedEarlierPrograms();
+    addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+}
+
 CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::File& file, const juce::String& place)
     : juce::DocumentWindow (localised ("CompareWindowTitle").replace ("%s", (describeSnapshotFile (file) + " " + place).trim()),
                             juce::Colour (0xff0a0a0a), juce::DocumentWindow::closeButton)
@@ -252,6 +290,8 @@ CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::
     setContentOwned (new CompareComponent (then, file), true);
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
+    // The main window's keys here too, the marking keys among them.
+    addKeyListener (x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().getKeyMappings());
 }
 
 void CompareWindow::closeButtonPressed()

@@ -2,6 +2,7 @@
 
 #include "data/LibraryDocument.h"
 #include "data/ProgramComparison.h"
+#include "ui/collection/MarkableView.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -13,6 +14,7 @@ namespace ui
     dragged onto the table carries the earlier program, as from the file browser. */
 class CompareComponent : public juce::Component,
                          public juce::DragAndDropContainer,
+                         public MarkableView,
                          private juce::TableListBoxModel,
                          private data::DataChangeObserver
 {
@@ -39,6 +41,10 @@ public:
     /** Shows a slot's two programs, with the slot's row selected and checked. */
     void showSlot (int slot);
 
+    /** The selected slots' earlier programs: the marking keys and the row menu act on them. */
+    std::vector<x47263_data::ProgramData> selectedEarlierPrograms() const;
+    std::vector<file::collection::Sound> getSoundsToMark() override;
+
     /** Rows drag as the file's own slots only when the earlier library is the file's. */
     bool rowsAreTheFilesSlots = true;
 
@@ -57,6 +63,7 @@ private:
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
     juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    void cellClicked (int row, int column, const juce::MouseEvent&) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
     void dataChanged() override;
 

@@ -7,7 +7,7 @@
 #include "ui/dragdrop/ProgramListDrops.h"
 #include "ui/programlist/ProgramListItemComponents.h"
 #include "foundation/CTRVResource.h"
-#include "menu/ApplicationMenuManager.h"
+#include "ui/collection/MarkCommands.h"
 #include "menu/CommandIDs.h"
 
 const juce::Colour ProgramListComponent::insertionMarkerColour { 0xff333333 };
@@ -200,18 +200,14 @@ void ProgramListComponent::programListItemMouseDown (int slot, const juce::Mouse
 
 void ProgramListComponent::showMarksMenu()
 {
-    auto& commands = x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager();
-    juce::PopupMenu menu, rating;
+    juce::PopupMenu menu;
+    const auto rows = table->getSelectedRows();
+    std::vector<x47263_data::ProgramData> programs;
 
-    for (auto id : { x47263_menu::markFavourite, x47263_menu::markHidden, x47263_menu::markReviewed, x47263_menu::markTags })
-        menu.addCommandItem (&commands, id);
+    for (int i = 0; i < rows.size(); ++i)
+        programs.push_back (x47263_data::LibraryDocument::getInstance()->getProgram (rows[i]));
 
-    for (int stars = 0; stars < 5; ++stars)
-        rating.addCommandItem (&commands, x47263_menu::markRating1 + stars);
-
-    rating.addCommandItem (&commands, x47263_menu::markRatingClear);
-    menu.addSubMenu (localised ("MarksMenuRating"), rating);
-    x47263_menu::ApplicationMenuManager::tidyShortcutTexts (menu);
+    ui::addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
 }
 

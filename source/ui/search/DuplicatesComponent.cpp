@@ -1,4 +1,5 @@
 #include "ui/search/DuplicatesComponent.h"
+#include "menu/ApplicationMenuManager.h"
 #include "foundation/CTRVResource.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/style/FontLibrary.h"
@@ -160,8 +161,23 @@ void DuplicatesComponent::listBoxItemDoubleClicked (int row, const juce::MouseEv
 void DuplicatesComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu() && row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].heading)
-        IndexedProgramActions::showMenu (rows[(size_t) row].program, list.getComponentForRowNumber (row));
+        IndexedProgramActions::showMenu (rows[(size_t) row].program, list.getComponentForRowNumber (row),
+                                         IndexedProgramActions::rowsToMark (selectedPrograms()));
 }
+
+std::vector<file::index::IndexedProgram> DuplicatesComponent::selectedPrograms() const
+{
+    std::vector<file::index::IndexedProgram> selected;
+    const auto chosen = list.getSelectedRows();
+
+    for (int i = 0; i < chosen.size(); ++i)
+        if (const auto row = chosen[i]; row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].heading)
+            selected.push_back (rows[(size_t) row].program);
+
+    return selected;
+}
+
+std::vector<file::collection::Sound> DuplicatesComponent::getSoundsToMark() { return IndexedProgramActions::rowsToMark (selectedPrograms()).sounds; }
 
 juce::var DuplicatesComponent::getDragSourceDescription (const juce::SparseSet<int>& selected)
 {
@@ -182,6 +198,8 @@ DuplicatesWindow::DuplicatesWindow()
     setContentOwned (new DuplicatesComponent(), true);
     setResizable (true, false);
     centreWithSize (getWidth(), getHeight());
+    // The main window's keys here too, the marking keys among them.
+    addKeyListener (x47263_menu::ApplicationMenuManager::getInstance()->getCommandManager().getKeyMappings());
 }
 
 void DuplicatesWindow::closeButtonPressed()

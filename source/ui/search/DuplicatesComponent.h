@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/collection/MarkableView.h"
 #include "ui/search/IndexedProgramActions.h"
 #include "ui/search/ProgramIndexKeeper.h"
 
@@ -10,6 +11,7 @@ namespace ui
     shows; it never deletes. Double-click loads a copy into the selected slot; the row menu
     also compares or shows the file in the browser. */
 class DuplicatesComponent : public juce::Component,
+                            public MarkableView,
                             private juce::ListBoxModel,
                             private ProgramIndexListener
 {
@@ -37,6 +39,10 @@ public:
     int getSameNameGroups() const noexcept { return sameNameGroups; }
     bool hasAnswer() const noexcept { return answered; }
     juce::ListBox& getList() noexcept { return list; }
+
+    /** The selected copies (headings left out); the marking keys act on them. */
+    std::vector<file::index::IndexedProgram> selectedPrograms() const;
+    std::vector<file::collection::Sound> getSoundsToMark() override;
 
     static constexpr int preferredWidth = 560, preferredHeight = 520;
 

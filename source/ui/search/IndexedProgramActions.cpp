@@ -3,6 +3,7 @@
 #include "application/DocumentOperations.h"
 #include "foundation/ModalDialogState.h"
 #include "file/FileErrors.h"
+#include "file/index/SoundFingerprint.h"
 #include "ui/history/CompareComponent.h"
 
 namespace ui::IndexedProgramActions
@@ -64,7 +65,27 @@ void perform (Item item, const file::index::IndexedProgram& program)
     }
 }
 
-void showMenu (const file::index::IndexedProgram& program, juce::Component* target)
+RowsToMark rowsToMark (const std::vector<file::index::IndexedProgram>& programs)
+{
+    RowsToMark rows;
+
+    for (const auto& program : programs)
+        rows.sounds.push_back (file::index::fingerprintValue (program.fingerprint));
+
+    // Read from the files when added, as loading does: never from the index.
+    rows.programs = [programs] {
+        std::vector<x47263_data::ProgramData> read;
+
+        for (const auto& program : programs)
+            if (auto found = file::index::readIndexedProgram (program))
+                read.push_back (std::move (*found));
+
+        return read;
+    };
+    return rows;
+}
+
+void showMenu (const file::index::IndexedProgram& program, juce::Component* target, const RowsToMark& selected)
 {
     const bool slotSelected = x47263_application::getFirstSelectedProgram() >= 0;
     juce::PopupMenu menu;
@@ -72,6 +93,8 @@ void showMenu (const file::index::IndexedProgram& program, juce::Component* targ
     menu.addItem (compareItem, localised ("SearchCompareWithSelectedSlot"), slotSelected);
     menu.addSeparator();
     menu.addItem (showInBrowserItem, localised ("SearchShowInBrowser"), browserRevealer != nullptr && browserShows (program.file));
+    menu.addSeparator();
+    addMarkItems (menu, selected, target);
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [program] (int chosen) {
         if (chosen > 0)

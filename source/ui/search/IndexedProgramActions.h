@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file/index/ProgramIndex.h"
+#include "ui/collection/MarkCommands.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -29,7 +30,11 @@ inline std::function<void (const juce::File&)> browserRevealer;
 
 void perform (Item, const file::index::IndexedProgram&);
 
-/** The row menu; the choice runs later, unless a modal dialog is open by then. */
-void showMenu (const file::index::IndexedProgram&, juce::Component* target);
+/** What the marking items of a row menu act on: these found programs. */
+RowsToMark rowsToMark (const std::vector<file::index::IndexedProgram>&);
+
+/** The row menu for the program clicked, with the marking items for the selected rows; the
+    choice runs later, unless a modal dialog is open by then. */
+void showMenu (const file::index::IndexedProgram&, juce::Component* target, const RowsToMark& selected);
 } // namespace IndexedProgramActions
 } // namespace ui

@@ -127,17 +127,19 @@ file::index::SearchQuery ProgramSearchComponent::currentQuery() const
     return query;
 }
 
-std::vector<file::collection::Sound> ProgramSearchComponent::getSoundsToMark()
+std::vector<file::index::IndexedProgram> ProgramSearchComponent::selectedPrograms() const
 {
-    std::vector<file::collection::Sound> sounds;
+    std::vector<file::index::IndexedProgram> selected;
     const auto rows = list.getSelectedRows();
 
     for (int i = 0; i < rows.size(); ++i)
         if (juce::isPositiveAndBelow (rows[i], (int) results.rows.size()))
-            sounds.push_back (file::index::fingerprintValue (results.rows[(size_t) rows[i]].fingerprint));
+            selected.push_back (results.rows[(size_t) rows[i]]);
 
-    return sounds;
+    return selected;
 }
+
+std::vector<file::collection::Sound> ProgramSearchComponent::getSoundsToMark() { return IndexedProgramActions::rowsToMark (selectedPrograms()).sounds; }
 
 void ProgramSearchComponent::rebuildChips()
 {
@@ -350,7 +352,8 @@ void ProgramSearchComponent::returnKeyPressed (int lastRowSelected) { perform (I
 void ProgramSearchComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu() && row >= 0 && row < (int) results.rows.size())
-        IndexedProgramActions::showMenu (results.rows[(size_t) row], list.getComponentForRowNumber (row));
+        IndexedProgramActions::showMenu (results.rows[(size_t) row], list.getComponentForRowNumber (row),
+                                         IndexedProgramActions::rowsToMark (selectedPrograms()));
 }
 
 void ProgramSearchComponent::perform (IndexedProgramActions::Item item, int row)

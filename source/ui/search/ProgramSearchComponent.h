@@ -51,6 +51,7 @@ public:
 
     /** The sounds of the selected results. */
     std::vector<file::collection::Sound> getSoundsToMark() override;
+    std::vector<file::index::IndexedProgram> selectedPrograms() const;
     std::function<void()> onSearchingChanged;
 
     void focusField();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/style/FallbackTypeface.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace x47263_ui
@@ -10,6 +11,12 @@ class DefaultLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     DefaultLookAndFeel();
+
+    /** Asked for fonts' faces while it is the default (the built-in file chooser makes it so). */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+    {
+        return ui::withFallbackFace (juce::LookAndFeel_V3::getTypefaceForFont (font));
+    }
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     juce::Font getAlertWindowTitleFont() override;

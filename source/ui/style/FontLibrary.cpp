@@ -94,4 +94,13 @@ juce::String FontLibrary::chooseTypeface (const juce::StringArray& installed, bo
 
     return juce::Font::getDefaultSansSerifFontName();
 }
+juce::String FontLibrary::chooseFallbackTypeface (const juce::StringArray& installed, bool japanese)
+{
+    // The preferred face is left out: it is the chosen one wherever it is installed.
+    for (const auto& name : typefacePreferences (! japanese))
+        if (name != preferredTypeface && installed.contains (name, true))
+            return name;
+
+    return chooseTypeface (installed, japanese);
+}
 } // namespace ui

@@ -45,6 +45,10 @@ public:
         that covers the language (Japanese needs a CJK typeface, which also has Latin). */
     static juce::String chooseTypeface (const juce::StringArray& installed, bool japanese);
 
+    /** The face for the letters the chosen one lacks (the framework falls back to it letter by
+        letter): the other language's, so a Japanese name shows in the English interface. */
+    static juce::String chooseFallbackTypeface (const juce::StringArray& installed, bool japanese);
+
     static constexpr const char* preferredTypeface = "Arial Unicode MS";
 
 private:

@@ -28,7 +28,7 @@ LeftPaneComponent::LeftPaneComponent()
 
     const auto refresh = juce::ImageCache::getFromMemory (ZundraImages::refresh_png, ZundraImages::refresh_pngSize);
     refreshButton = std::make_unique<juce::ImageButton> ("refresh button");
-    refreshButton->setTooltip ("Refresh the tree");
+    refreshButton->setTooltip (localised ("BrowserRefreshTip"));
     refreshButton->setImages (false, true, true, refresh, 1.0f, {}, refresh, 1.0f, juce::Colour (0x1dffffff), refresh, 1.0f,
                               juce::Colour (0x3effffff));
     refreshButton->addListener (this);

@@ -2,6 +2,7 @@
 #include "ZundraImages.h"
 #include "application/PreferencesData.h"
 #include "menu/ApplicationMenuManager.h"
+#include "ui/platform/DesktopScale.h"
 #include "ui/window/MainComponent.h"
 
 namespace x47263_ui
@@ -28,6 +29,8 @@ MainAppWindow* MainWindowManager::createWindow()
     if (window != nullptr)
         return window.get();
 
+    // Every window at the desktop's scale and the user's zoom, from the first frame on.
+    ui::applyWindowScale (x47263_preferences::PreferencesData::getInstance()->getInt ("WindowZoom", 100));
     window = std::make_unique<MainAppWindow>();
     window->setContentOwned (new MainComponent(), false);
 
