@@ -75,7 +75,31 @@ struct IndexDatabase::MarkCache
     std::unordered_map<juce::int64, int> rating;
     std::map<juce::String, std::unordered_set<juce::int64>> soundsByTag; // by lower-case name
 
-    bool passes (juce::int64 id, const SearchQuery& query) const
+    /** A query's filters with its tags looked up once: a search tests every candidate. */
+    struct Filter
+    {
+        bool hidden = false, favourite = false, reviewed = false;
+        int minimumRating = 0;
+        std::vector<std::vector<const std::unordered_set<juce::int64>*>> tagGroups; // any of each group, all groups
+    };
+
+    Filter prepare (const SearchQuery& query) const
+    {
+        Filter filter { query.hidden, query.favourite, query.reviewed, query.minimumRating, {} };
+
+        for (const auto& group : query.tagGroups)
+        {
+            auto& sets = filter.tagGroups.emplace_back();
+
+            for (const auto& tag : group)
+                if (const auto tagged = soundsByTag.find (tag.toLowerCase()); tagged != soundsByTag.end())
+                    sets.push_back (&tagged->second);
+        }
+
+        return filter;
+    }
+
+    bool passes (juce::int64 id, const Filter& filter) const
     {
         if (id < 0 || id >= (juce::int64) soundOfId.size())
             return false;
@@ -83,26 +107,19 @@ struct IndexDatabase::MarkCache
         const auto sound = soundOfId[(size_t) id];
 
         // Hidden sounds only when asked for, and then only they.
-        if ((hidden.count (sound) != 0) != query.hidden)
+        if ((hidden.count (sound) != 0) != filter.hidden)
             return false;
 
-        if ((query.favourite && favourite.count (sound) == 0) || (query.reviewed && reviewed.count (sound) == 0))
+        if ((filter.favourite && favourite.count (sound) == 0) || (filter.reviewed && reviewed.count (sound) == 0))
             return false;
 
-        if (query.minimumRating > 0)
-            if (const auto r = rating.find (sound); r == rating.end() || r->second < query.minimumRating)
+        if (filter.minimumRating > 0)
+            if (const auto r = rating.find (sound); r == rating.end() || r->second < filter.minimumRating)
                 return false;
 
-        for (const auto& group : query.tagGroups)
-        {
-            const auto any = std::any_of (group.begin(), group.end(), [this, sound] (const juce::String& tag) {
-                const auto tagged = soundsByTag.find (tag.toLowerCase());
-                return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
-            });
-
-            if (! any)
+        for (const auto& group : filter.tagGroups)
+            if (std::none_of (group.begin(), group.end(), [sound] (const auto* tagged) { return tagged->count (sound) != 0; }))
                 return false;
-        }
 
         return true;
     }
@@ -456,7 +473,8 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     if (attached)
         refreshMarkCache();
 
-    const auto keep = [&] (juce::int64 id) { return ! attached || markCache->passes (id, query); };
+    const auto filter = attached ? markCache->prepare (query) : MarkCache::Filter {};
+    const auto keep = [&] (juce::int64 id) { return ! attached || markCache->passes (id, filter); };
 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
