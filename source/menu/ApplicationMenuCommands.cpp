@@ -277,7 +277,6 @@ bool runFileExportCollection()
     return true;
 }
 
-/** Merges a collection file into this one: nothing here is removed; the user hears what came in. */
 int windowZoom() { return x47263_preferences::PreferencesData::getInstance()->getInt ("WindowZoom", 100); }
 
 /** One zoom step in or out (0: actual size), kept in the preferences at once. */
@@ -291,6 +290,7 @@ bool runViewZoom (int direction)
     return true;
 }
 
+/** Merges a collection file into this one: nothing here is removed; the user hears what came in. */
 bool runFileImportCollection()
 {
     auto* keeper = ui::CollectionKeeper::getInstance();
@@ -443,24 +443,8 @@ bool runFileImport (bool folder)
                              : x47263_application::chooseFile ({ Request::Mode::open, localised ("ImportFileChooserTitle"),
                                                                  "*.syx;*.mid;*.midi;*.zip;*.txt;*.zdrlib;*.zdrprog;*.zdrpreset" });
 
-    if (path == juce::File())
-        return true;
-
-    x47263_file::ImportResult result;
-
-    switch (ImportReportComponent::show ({ path }, result))
-    {
-        case ImportReportComponent::openAsLibraries:
-            x47263_application::openImportedLibraries (x47263_file::makeImportedLibraries (result.programs));
-            break;
-
-        case ImportReportComponent::saveAsLibraryFiles:
-            saveImportedLibraries (result);
-            break;
-
-        case ImportReportComponent::cancelled:
-            break;
-    }
+    if (path != juce::File())
+        ApplicationMenuCommands::importPaths ({ path });
 
     return true;
 }
@@ -721,6 +705,25 @@ bool ApplicationMenuCommands::perform (const InvocationInfo& info)
         return true;
 
     return performCommand (info.commandID);
+}
+
+void ApplicationMenuCommands::importPaths (const juce::Array<juce::File>& paths)
+{
+    x47263_file::ImportResult result;
+
+    switch (ImportReportComponent::show (paths, result))
+    {
+        case ImportReportComponent::openAsLibraries:
+            x47263_application::openImportedLibraries (x47263_file::makeImportedLibraries (result.programs));
+            break;
+
+        case ImportReportComponent::saveAsLibraryFiles:
+            saveImportedLibraries (result);
+            break;
+
+        case ImportReportComponent::cancelled:
+            break;
+    }
 }
 
 bool ApplicationMenuCommands::performCommand (int id)

@@ -20,5 +20,9 @@ public:
 
     /** Runs a command; false when it did nothing. */
     static bool performCommand (int commandID);
+
+    /** Reads every program in the files and folders, shows the report, then opens or saves what
+        was read as the user chooses (File > Import, and files dropped on the window). */
+    static void importPaths (const juce::Array<juce::File>& paths);
 };
 } // namespace x47263_menu

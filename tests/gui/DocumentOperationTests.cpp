@@ -1108,6 +1108,13 @@ TEST_F (DocumentOperationTest, SysExFilesFromTheDesktopAndTheMenu)
                ui::FileDropRules::Action::importSysEx);
     EXPECT_TRUE (ui::FileDropRules::isInterested ({ file.getFullPathName() }));
 
+    // Files only the import reads (and folders) go to it together, when nothing else was dropped.
+    const auto imported = ui::FileDropRules::decide ({ (folder / "a.MID").getFullPathName(), (folder / "b.png").getFullPathName(),
+                                                       folder.folder.getFullPathName(), (folder / "c.zip").getFullPathName() });
+    EXPECT_EQ (imported.action, ui::FileDropRules::Action::importFiles);
+    EXPECT_EQ (imported.files, (juce::Array<juce::File> { folder / "a.MID", folder.folder, folder / "c.zip" }));
+    EXPECT_FALSE (ui::FileDropRules::isInterested ({ (folder / "b.png").getFullPathName() }));
+
     selection().setSelectedPrograms ({ 8 });
     ui::FileDropRules::filesDropped ({ file.getFullPathName() });
     EXPECT_EQ (library().getProgram (8).getBinary(), sounds.getProgram (6).getBinary()) << "into the selected slot";

@@ -1,6 +1,7 @@
 #include "ui/dragdrop/FileDropRules.h"
 #include "application/DocumentOperations.h"
 #include "foundation/ModalDialogState.h"
+#include "menu/ApplicationMenuCommands.h"
 
 namespace ui
 {
@@ -11,16 +12,26 @@ FileDropRules::Decision FileDropRules::decide (const juce::StringArray& files)
         const juce::File file (path);
 
         if (file.hasFileExtension (".zdrlib"))
-            return { Action::openLibrary, file };
+            return { Action::openLibrary, file, {} };
 
         if (file.hasFileExtension (".zdrprog"))
-            return { Action::loadProgram, file };
+            return { Action::loadProgram, file, {} };
 
         if (file.hasFileExtension (".syx"))
-            return { Action::importSysEx, file };
+            return { Action::importSysEx, file, {} };
     }
 
-    return {};
+    Decision import { Action::importFiles, {}, {} };
+
+    for (const auto& path : files)
+        if (const juce::File file (path); file.isDirectory() || file.hasFileExtension (".mid;.midi;.zip;.txt"))
+            import.files.add (file);
+
+    if (import.files.isEmpty())
+        return {};
+
+    import.file = import.files.getFirst();
+    return import;
 }
 
 bool FileDropRules::isInterested (const juce::StringArray& files)
@@ -40,6 +51,10 @@ void FileDropRules::filesDropped (const juce::StringArray& files)
         case Action::openLibrary: x47263_application::openLibraryFileChecked (decision.file); break;
         case Action::loadProgram: x47263_application::loadProgramFileIntoSelection (decision.file); break;
         case Action::importSysEx: x47263_application::importSysExFileChecked (decision.file); break;
+        // After the drop has ended: the report is a dialog of its own.
+        case Action::importFiles:
+            juce::MessageManager::callAsync ([files = decision.files] { x47263_menu::ApplicationMenuCommands::importPaths (files); });
+            break;
         case Action::none: break;
     }
 }
