@@ -47,7 +47,8 @@ enum CommandIDs
     markRatingClear = 44,
     fileExportCollection = 45,
     fileImportCollection = 46,
+    editRename = 47,
 
-    lastCommand = fileImportCollection
+    lastCommand = editRename
 };
 } // namespace x47263_menu

@@ -3,6 +3,7 @@
 #include "data/LibraryDocument.h"
 #include "data/ProgramComparison.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/window/WindowKeys.h"
 
 namespace ui
 {
@@ -88,5 +89,8 @@ public:
         current library: the slot's row shows the two side by side. Message thread. */
     static void showProgramAgainstSlot (const x47263_data::ProgramData& program, const juce::File& file, const juce::String& place,
                                         int slot);
+
+private:
+    ui::WindowCloseKeys closeKeys { *this };
 };
 } // namespace ui
