@@ -2,6 +2,7 @@
 #include "file/index/SoundFingerprint.h"
 #include "file/index/SqliteStatement.h"
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_set>
 #include <sqlite3.h>
@@ -175,9 +176,10 @@ bool IndexDatabase::prepareSchema()
     auto made = version() == schemaVersion;
 
     if (! made && version() == 0 && countOf ("SELECT count(*) FROM sqlite_schema") == 0)
-        made = exec (schema) && exec ("PRAGMA user_version=1");
+        made = exec (schema) && exec ("PRAGMA user_version=2");
 
-    static_assert (schemaVersion == 1, "the version written above");
+    // 2: .syx programs of a library dump labelled by their slots.
+    static_assert (schemaVersion == 2, "the version written above");
 
     if (made && exec ("COMMIT"))
         return true;
@@ -461,9 +463,30 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
 
-    if (wanted.length() < 3)
+    if (wanted.isNotEmpty() && wanted.length() < 3)
     {
-        // Too short for trigrams: names that start with it (every name when there are no words).
+        // Too short for trigrams: a scan of the three columns (a two-letter Japanese surname is a
+        // whole word), ranked as the trigram search ranks. bench/ measures it over 300,000 programs.
+        Statement scan (db, "SELECT id, CASE WHEN instr (name_key, ?1) THEN 0 WHEN instr (lower (author), ?2) THEN 1 ELSE 2 END "
+                            "FROM programs WHERE instr (name_key, ?1) OR instr (lower (author), ?2) OR instr (lower (comment), ?2)");
+        scan.bind (1, nameKey (wanted)).bind (2, wanted.toLowerCase());
+        std::array<Ids, 3> ranked;
+
+        while (scan.next())
+            if (const auto id = scan.integer (0); keep (id))
+                ranked[(size_t) juce::jlimit<juce::int64> (0, 2, scan.integer (1))].push_back (id);
+
+        for (const auto& ids : ranked)
+        {
+            results.total += (int) ids.size();
+            const auto count = std::min (ids.size(), (size_t) limit - shown.size());
+            shown.insert (shown.end(), ids.begin(), ids.begin() + (long) count);
+            rankEnds.push_back (shown.size());
+        }
+    }
+    else if (wanted.isEmpty())
+    {
+        // Filters alone: every name that passes them.
         const auto key = nameKey (wanted);
         Statement inRange (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id");
         inRange.bind (1, key).bind (2, prefixEnd (key));

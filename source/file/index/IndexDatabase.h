@@ -32,7 +32,7 @@ struct FileRecord
 class IndexDatabase
 {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     explicit IndexDatabase (const juce::File& file);
     ~IndexDatabase();

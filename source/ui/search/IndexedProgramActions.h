@@ -29,6 +29,10 @@ inline std::function<void (const juce::File&)> browserRevealer;
 
 void perform (Item, const file::index::IndexedProgram&);
 
+/** Where a program lives as a row shows it: "Bass.zdrlib  A3", a preset by its title
+    ("Factory Preset  12") rather than the name of its file in the preset folder. */
+juce::String placeOf (const file::index::IndexedProgram&);
+
 /** The row menu; the choice runs later, unless a modal dialog is open by then. */
 void showMenu (const file::index::IndexedProgram&, juce::Component* target);
 } // namespace IndexedProgramActions

@@ -50,8 +50,14 @@ juce::String ConnectionStatusComponent::getText() const
     {
         case State::connected: return localised ("ConnectionStateConnected");
         case State::searching: return localised ("ConnectionStateSearching");
-        default: return localised ("ConnectionStateNotConnected");
+        default: break;
     }
+
+    // Not there because the JACK server it was reached through stopped: that is what to fix.
+    if (const auto status = midi::MidiDeviceManager::getInstance()->getMidiSystemStatus(); status && status->jackStopped)
+        return localised ("ConnectionStateJackStopped");
+
+    return localised ("ConnectionStateNotConnected");
 }
 
 void ConnectionStatusComponent::paint (juce::Graphics& g)
