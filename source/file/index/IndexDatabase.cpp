@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <sqlite3.h>
 
@@ -106,6 +107,36 @@ struct IndexDatabase::MarkCache
         }
 
         return true;
+    }
+};
+
+/** Every program's name, author and comment, folded, in one block, for the searches too short
+    for trigrams: a scan of it takes milliseconds where SQLite reading the rows again took
+    hundreds over 300,000 programs. Read again only when another connection changed the file. */
+struct IndexDatabase::TextCache
+{
+    juce::int64 programsVersion = -1;
+    std::string text;
+
+    struct Entry
+    {
+        juce::int64 id;
+        uint32_t name, author, comment, end; // offsets into text
+    };
+
+    std::vector<Entry> entries;
+
+    /** 0 when the name holds the needle, 1 the author, 2 the comment, -1 none. */
+    int rankOf (const Entry& e, std::string_view needle) const
+    {
+        const std::string_view all (text);
+        const uint32_t starts[] = { e.name, e.author, e.comment, e.end };
+
+        for (int part = 0; part < 3; ++part)
+            if (all.substr (starts[part], starts[part + 1] - starts[part]).find (needle) != std::string_view::npos)
+                return part;
+
+        return -1;
     }
 };
 
@@ -387,6 +418,41 @@ bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
     return collectionAttached;
 }
 
+const IndexDatabase::TextCache& IndexDatabase::refreshTextCache() const
+{
+    if (textCache == nullptr)
+        textCache = std::make_unique<TextCache>();
+
+    auto& cache = *textCache;
+    Statement versionQuery (db, "PRAGMA main.data_version");
+    const auto version = versionQuery.next() ? versionQuery.integer (0) : -2;
+
+    if (version == cache.programsVersion)
+        return cache;
+
+    cache.programsVersion = version;
+    cache.text.clear();
+    cache.entries.clear();
+    Statement all (db, "SELECT id, name_key, author, comment FROM programs ORDER BY id");
+    const auto folded = [] (const juce::String& s) { return s.toLowerCase().toStdString(); };
+
+    while (all.next())
+    {
+        TextCache::Entry e {};
+        e.id = all.integer (0);
+        e.name = (uint32_t) cache.text.size();
+        cache.text += all.bytes (1);
+        e.author = (uint32_t) cache.text.size();
+        cache.text += folded (all.text (2));
+        e.comment = (uint32_t) cache.text.size();
+        cache.text += folded (all.text (3));
+        e.end = (uint32_t) cache.text.size();
+        cache.entries.push_back (e);
+    }
+
+    return cache;
+}
+
 void IndexDatabase::refreshMarkCache() const
 {
     if (markCache == nullptr)
@@ -465,16 +531,15 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
 
     if (wanted.isNotEmpty() && wanted.length() < 3)
     {
-        // Too short for trigrams: a scan of the three columns (a two-letter Japanese surname is a
-        // whole word), ranked as the trigram search ranks. bench/ measures it over 300,000 programs.
-        Statement scan (db, "SELECT id, CASE WHEN instr (name_key, ?1) THEN 0 WHEN instr (lower (author), ?2) THEN 1 ELSE 2 END "
-                            "FROM programs WHERE instr (name_key, ?1) OR instr (lower (author), ?2) OR instr (lower (comment), ?2)");
-        scan.bind (1, nameKey (wanted)).bind (2, wanted.toLowerCase());
+        // Too short for trigrams: a scan of the three texts in memory (a two-letter Japanese
+        // surname is a whole word), ranked as the trigram search ranks. bench/ measures it.
+        const auto& cache = refreshTextCache();
+        const auto needle = nameKey (wanted).toStdString();
         std::array<Ids, 3> ranked;
 
-        while (scan.next())
-            if (const auto id = scan.integer (0); keep (id))
-                ranked[(size_t) juce::jlimit<juce::int64> (0, 2, scan.integer (1))].push_back (id);
+        for (const auto& entry : cache.entries)
+            if (const auto rank = cache.rankOf (entry, needle); rank >= 0 && keep (entry.id))
+                ranked[(size_t) rank].push_back (entry.id);
 
         for (const auto& ids : ranked)
         {

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<DialogKeys> keys;
 };
 
-const juce::Identifier defaultButtonProperty ("defaultButton"), initialFocusProperty ("initialFocus");
+const juce::Identifier initialFocusProperty ("initialFocus");
 
 template <typename Visit>
 void forEachDescendant (juce::Component& parent, Visit&& visit)
@@ -62,25 +62,17 @@ void forEachDescendant (juce::Component& parent, Visit&& visit)
     }
 }
 
-juce::Component* findMarked (juce::Component& content, const juce::Identifier& property)
+juce::Component* findFirst (juce::Component& content, const std::function<bool (juce::Component&)>& marked)
 {
     juce::Component* found = nullptr;
     forEachDescendant (content, [&] (juce::Component& c) {
-        if (found == nullptr && c.getProperties()[property] && c.isShowing() && c.isEnabled())
+        if (found == nullptr && marked (c) && c.isShowing() && c.isEnabled())
             found = &c;
     });
     return found;
 }
 
 } // namespace
-
-void setDefaultButton (juce::Button& button)
-{
-    button.getProperties().set (defaultButtonProperty, true);
-    button.repaint();
-}
-
-bool isDefaultButton (const juce::Button& button) { return button.getProperties()[defaultButtonProperty]; }
 
 void setInitialFocus (juce::Component& component) { component.getProperties().set (initialFocusProperty, true); }
 
@@ -113,11 +105,17 @@ DialogKeys::~DialogKeys()
             c->removeKeyListener (this);
 }
 
-juce::Button* DialogKeys::defaultButton() const { return dynamic_cast<juce::Button*> (findMarked (content, defaultButtonProperty)); }
+juce::Button* DialogKeys::defaultButton() const
+{
+    return dynamic_cast<juce::Button*> (findFirst (content, [] (juce::Component& c) {
+        auto* button = dynamic_cast<juce::Button*> (&c);
+        return button != nullptr && isDefaultButton (*button);
+    }));
+}
 
 void DialogKeys::focusFirstControl()
 {
-    if (auto* marked = findMarked (content, initialFocusProperty))
+    if (auto* marked = findFirst (content, [] (juce::Component& c) { return (bool) c.getProperties()[initialFocusProperty]; }))
         marked->grabKeyboardFocus();
     else if (auto* button = defaultButton())
         button->grabKeyboardFocus();

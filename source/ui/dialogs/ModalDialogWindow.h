@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/style/DefaultButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
@@ -16,10 +17,6 @@ int runModalDialogTitled (juce::Component& content, const juce::String& title);
     the repaint of the windows it covered can otherwise wait for the next input event,
     leaving the dialog's image on screen. */
 void repaintWindowsAfterDialog();
-
-/** Marks the button that Return presses in its dialog; the look draws it as the default. */
-void setDefaultButton (juce::Button&);
-bool isDefaultButton (const juce::Button&);
 
 /** Marks the control that has the keyboard focus when its dialog opens (otherwise the default
     button, otherwise the first control). */

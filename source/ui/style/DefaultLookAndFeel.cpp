@@ -1,7 +1,7 @@
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/style/FileDescriptions.h"
 #include "ui/style/FontLibrary.h"
-#include "ui/dialogs/ModalDialogWindow.h"
+#include "ui/style/DefaultButton.h"
 
 namespace x47263_ui
 {
