@@ -239,6 +239,14 @@ int main (int argc, char** argv)
     std::cout << "  1-2 characters: p95 " << juce::String (percentile (shortLatencies, 0.95), 2) << " ms; Japanese: p95 "
               << juce::String (percentile (japaneseLatencies, 0.95), 2) << " ms" << std::endl;
 
+    // A two-character surname, too short for trigrams: found by the scan of the text columns.
+    for (auto* text : { u8"山田", u8"ss", u8"a" })
+    {
+        start = juce::Time::getMillisecondCounterHiRes();
+        const auto found = index.search (juce::CharPointer_UTF8 (text)).total;
+        std::cout << "  \"" << text << "\": " << found << " found in " << juce::String (millisecondsSince (start), 2) << " ms" << std::endl;
+    }
+
     start = juce::Time::getMillisecondCounterHiRes();
     const auto groups = index.findDuplicates();
     const auto duplicatesMs = millisecondsSince (start);

@@ -1,4 +1,5 @@
 #include "application/PreferencesEditComponent.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "foundation/CTRVResource.h"
 #include "application/MidiPortPreferences.h"
 #include "application/PreferencesActions.h"
@@ -158,6 +159,7 @@ PreferencesEditComponent::PreferencesEditComponent (const juce::StringArray& inp
     addFolderButton.addListener (this);
     removeFolderButton.addListener (this);
     okButton.addListener (this);
+    ui::setDefaultButton (okButton);
     cancelButton.addListener (this);
     heightSlider.addListener (this);
     inputBox.addListener (this);

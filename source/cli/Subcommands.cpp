@@ -36,7 +36,7 @@ const std::vector<Subcommand>& getSubcommands()
           "and print its counts of files, programs and files that do not read; --rebuild starts it afresh",
           runIndex },
         { "search", "TEXT [--json]",
-          "print the indexed programs whose name, author or comment holds the text (names first; under 3 characters, names that begin with it); "
+          "print the indexed programs whose name, author or comment holds the text (names first, then authors, then comments; one or two characters too); "
           "the terms tag:NAME, is:favourite, is:hidden, is:reviewed and rating>=N narrow it by the marks, and hidden sounds are left out "
           "unless is:hidden asks for them",
           runSearch },

@@ -108,6 +108,7 @@ const CommandEntry& entryFor (int id)
         { textKey ("MenuMarkRatingClear"), nullptr, "Marks", '0', 0 },
         { textKey ("MenuFileExportCollection"), nullptr, "File", 0, 0 },
         { textKey ("MenuFileImportCollection"), nullptr, "File", 0, 0 },
+        { textKey ("MenuEditRename"), nullptr, "Edit", juce::KeyPress::F2Key, 0 },
         { textKey ("MenuViewZoomIn"), nullptr, "View", '=', cmd },
         { textKey ("MenuViewZoomOut"), nullptr, "View", '-', cmd },
         { textKey ("MenuViewActualSize"), nullptr, "View", '0', cmd },
@@ -145,6 +146,18 @@ bool runEditFindPrograms()
 
     main->getProgramPane().getLeftPane().getSearch().focusField();
     return true;
+}
+
+/** The name of the selected slot, open for typing in the table. */
+bool runEditRename()
+{
+    auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow();
+    auto* main = window != nullptr ? dynamic_cast<MainComponent*> (window->getContentComponent()) : nullptr;
+
+    if (main == nullptr || selection().size() != 1)
+        return false;
+
+    return main->getProgramPane().getRightPane().getProgramList().editName (selection().front());
 }
 
 juce::File chooseFile (x47263_application::FileChooserRequest::Mode mode, const char* titleKey, const char* extension)
@@ -498,7 +511,13 @@ void runWrite (x47263_midi::WriteSelectedProgramProcess& process)
                                  { keeper->keep (replaced, slots, file::SnapshotKind::beforeWrite); });
     }
 
-    x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+    const auto result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
+
+    // The progress window closes at once on success; the header says what was done.
+    auto* window = x47263_ui::MainWindowManager::getInstance()->getWindow();
+
+    if (auto* main = window != nullptr ? dynamic_cast<MainComponent*> (window->getContentComponent()) : nullptr; main != nullptr && result == 0)
+        main->getHeader().getConnectionStatus().showOutcome (process.describeSuccess());
 }
 
 /** Runs a reception into a fresh library; only a complete one is kept in the history and
@@ -659,6 +678,7 @@ bool ApplicationMenuCommands::isEnabledNow (int id)
     {
         case fileLoadProgram:
         case fileSaveProgram:
+        case editRename:
         case editCut:
         case editCopy:
         case editPaste: return count == 1;
@@ -753,6 +773,7 @@ bool ApplicationMenuCommands::performCommand (int id)
         case optionAbout: return runOptionAbout();
         case midiConnectionCheck: return ConnectionCheckComponent::showDialog();
         case editFindPrograms: return runEditFindPrograms();
+        case editRename: return runEditRename();
         case editFindDuplicates: ui::DuplicatesWindow::show(); return true;
         case optionInit: return runOptionInit();
         case openDebugWindow: x47263_debug::DebugWindowManager::getInstance()->openWindow(); return true;

@@ -50,7 +50,7 @@ std::vector<int> ApplicationMenuManager::menuLayout (int index, bool developerMo
         }
         case 1:
             return { editUndo,      editRedo,    0,           editCut,         editCopy,        editPaste,       editClear,
-                     0,             editFindPrograms,         editFindDuplicates,              0,               markFavourite,
+                     editRename,    0,             editFindPrograms,         editFindDuplicates,              0,               markFavourite,
                      markHidden,    markReviewed, markTags,   0,               markRating1,     markRating1 + 1, markRating1 + 2,
                      markRating1 + 3, markRating1 + 4, markRatingClear };
         case 2: return { viewZoomIn, viewZoomOut, viewActualSize };

@@ -47,9 +47,10 @@ enum CommandIDs
     markRatingClear = 44,
     fileExportCollection = 45,
     fileImportCollection = 46,
-    viewZoomIn = 47,
-    viewZoomOut = 48,
-    viewActualSize = 49,
+    editRename = 47,
+    viewZoomIn = 48,
+    viewZoomOut = 49,
+    viewActualSize = 50,
 
     lastCommand = viewActualSize
 };

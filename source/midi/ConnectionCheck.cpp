@@ -2,6 +2,7 @@
 #include "foundation/CTRVResource.h"
 #include "foundation/ApplicationInfo.h"
 #include "midi/MidiCommunicationProcess.h"
+#include "midi/platform/SystemMidiService.h"
 
 namespace midi
 {
@@ -31,8 +32,10 @@ ConnectionCheck::Findings ConnectionCheck::describeSetup (MidiDeviceManager& man
     Findings findings;
     auto* port = manager.getPort();
 
+    // The system as the preferences name it; the service names themselves stay as they are.
     if (const auto status = manager.getMidiSystemStatus())
-        findings.system = toString (status->system);
+        findings.system = status->system == MidiSystem::automatic ? localised ("PreferencesDialogMidiSystemAutomatic")
+                                                                  : toString (status->system).toUpperCase();
 
     if (auto* client = port->getClient())
         findings.services = juce::StringArray::fromTokens (client->describe(), ";", "");

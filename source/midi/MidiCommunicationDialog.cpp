@@ -1,6 +1,7 @@
 #include "midi/MidiCommunicationDialog.h"
 #include "foundation/CTRVResource.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/platform/ModalLoop.h"
 #include "ui/style/FontLibrary.h"
 #include "ui/style/LineBreaking.h"
@@ -45,6 +46,7 @@ MidiCommunicationDialog::MidiCommunicationDialog (MidiCommunicationProcess& proc
     okButton.addListener (this);
     okButton.setEnabled (false);
     addChildComponent (okButton);
+    ui::setDefaultButton (okButton);
 
     progressBar.setRange (0.0, 100.0, 1.0);
     progressBar.setValue (0.0, juce::dontSendNotification);
@@ -144,11 +146,8 @@ void MidiCommunicationDialog::handleAsyncUpdate()
                          juce::dontSendNotification);
     // A missing instrument gets the advice a lost connection gets: what to check.
     const auto advice = instrumentWasThere ? juce::String() : localised ("MidiCommunicationErrorPortLostDetail");
-    ui::setTextBrokenIntoLines (detailEditor, advice);
-    detailEditor.setVisible (advice.isNotEmpty());
     showOkButton();
-    setSize (dialogWidth, advice.isNotEmpty() ? heightWithDetail : heightWithoutDetail);
-    resized();
+    showDetail (advice);
 }
 
 void MidiCommunicationDialog::communicationProcessChanged()
@@ -156,11 +155,17 @@ void MidiCommunicationDialog::communicationProcessChanged()
     progressBar.setValue (process.getProgress() * 100.0, juce::dontSendNotification);
     statusLabel.setText (process.getStatusMessage(), juce::dontSendNotification);
 
-    const auto detail = process.getDetailMessage();
+    showDetail (process.getDetailMessage());
+}
+
+void MidiCommunicationDialog::showDetail (const juce::String& detail)
+{
     ui::setTextBrokenIntoLines (detailEditor, detail);
     detailEditor.setVisible (detail.isNotEmpty());
 
-    const auto height = detail.isNotEmpty() ? heightWithDetail : heightWithoutDetail;
+    // A failure's detail says where the write stopped, what was kept and what to try: all of it shows.
+    detailHeight = juce::jmax (45, detailEditor.getTextHeight() + 4);
+    const auto height = detail.isNotEmpty() ? heightWithDetail + detailHeight - 45 : heightWithoutDetail;
 
     if (getHeight() != height)
         setSize (dialogWidth, height);
@@ -175,8 +180,8 @@ void MidiCommunicationDialog::resized()
 
     if (detailEditor.isVisible())
     {
-        detailEditor.setBounds (20, 52, 420, 45);
-        y = 114;
+        detailEditor.setBounds (20, 52, 420, detailHeight);
+        y = 114 + detailHeight - 45;
     }
 
     progressBar.setBounds (20, y, 420, 24);
@@ -196,10 +201,15 @@ void MidiCommunicationDialog::communicationThreadFinished()
 
 void MidiCommunicationDialog::showOkButton()
 {
+    // The run has ended: a bar left where it stopped would read as a run still going.
+    progressBar.setVisible (false);
     okButton.setButtonText (localised ("CommonOK"));
     okButton.setVisible (true);
     okButton.setEnabled (true);
     cancelButton.setVisible (false);
+
+    if (isShowing())
+        okButton.grabKeyboardFocus();
 }
 
 void MidiCommunicationDialog::buttonClicked (juce::Button* button)
@@ -221,6 +231,20 @@ void MidiCommunicationDialog::buttonClicked (juce::Button* button)
             showOkButton();
         }
     }
+}
+
+bool MidiCommunicationDialog::escapePressed()
+{
+    for (auto* button : { &okButton, &cancelButton })
+    {
+        if (button->isVisible() && button->isEnabled())
+        {
+            buttonClicked (button);
+            return true;
+        }
+    }
+
+    return false;
 }
 
 void MidiCommunicationDialog::close()
@@ -251,8 +275,11 @@ int runCommunicationDialog (MidiCommunicationProcess& process, MidiDeviceManager
 {
     auto dialog = std::make_unique<MidiCommunicationDialog> (process, devices);
     auto window = std::make_unique<DialogWithNoCloseButton> (process.getTitle(), *dialog);
+    auto keys = std::make_unique<ui::DialogKeys> (*window, *dialog);
+    keys->onEscape = [&dialog] { return dialog->escapePressed(); };
     window->setVisible (true);
     const auto result = ui::runModalLoop (*window);
+    keys.reset();
     dialog.reset();
     window.reset();
     ui::repaintWindowsAfterDialog();

@@ -32,6 +32,9 @@ public:
 
     bool hasSucceeded() const noexcept { return succeeded; }
 
+    /** Escape: Cancel while the run can be cancelled, OK once it has ended. */
+    bool escapePressed();
+
 private:
     void buttonClicked (juce::Button*) override;
     void communicationProcessChanged() override;
@@ -43,6 +46,7 @@ private:
     void connectAndStart();
     void stopWaitingForSearch();
     void showOkButton();
+    void showDetail (const juce::String&);
     void close();
 
     MidiCommunicationProcess& process;
@@ -52,6 +56,7 @@ private:
     bool succeeded = false;
     bool started = false;
     bool waitingForSearch = false;
+    int detailHeight = 45;
 
     juce::Label statusLabel { "StatusMessage" };
     juce::TextEditor detailEditor { "DetailMessage" };

@@ -141,6 +141,94 @@ juce::String WriteSelectedProgramProcess::slotListForUser (const std::vector<int
     return text;
 }
 
+juce::String WriteSelectedProgramProcess::slotRangesForUser (const std::vector<int>& slots)
+{
+    std::vector<juce::String> parts;
+
+    for (size_t i = 0; i < slots.size();)
+    {
+        auto end = i + 1;
+
+        while (end < slots.size() && slots[end] == slots[end - 1] + 1)
+            ++end;
+
+        if (end - i >= 3)
+        {
+            parts.push_back (localised ("CommonSlotRange")
+                                 .replace ("%1", x47263_data::LibraryData::getSlotName (slots[i]))
+                                 .replace ("%2", x47263_data::LibraryData::getSlotName (slots[end - 1])));
+        }
+        else
+        {
+            for (auto k = i; k < end; ++k)
+                parts.push_back (x47263_data::LibraryData::getSlotName (slots[k]));
+        }
+
+        i = end;
+    }
+
+    juce::String text;
+
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            text << localised (i + 1 == parts.size() ? "CommonListLastSeparator" : "CommonListSeparator");
+
+        text << parts[i];
+    }
+
+    return text;
+}
+
+juce::String WriteSelectedProgramProcess::describeSuccess() const
+{
+    const auto count = (int) numbers.size();
+    const auto* key = verify ? (count == 1 ? textKey ("TransferOneWrittenAndReadBack") : textKey ("TransferWrittenAndReadBack"))
+                             : (count == 1 ? textKey ("TransferOneWritten") : textKey ("TransferWritten"));
+    return localised (key).replace ("%1", juce::String (count));
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::reportSuccess()
+{
+    setProgress (1.0f);
+    setStatusMessage (describeSuccess());
+    setDetailMessage ({});
+    return MidiCommunicationNoError;
+}
+
+MidiCommunicationError WriteSelectedProgramProcess::reportWriteFailure (MidiCommunicationError code, int slot, bool readingBackup)
+{
+    report (code);
+    setDetailMessage (describeFailure (code, slot, readingBackup));
+    return code;
+}
+
+juce::String WriteSelectedProgramProcess::describeFailure (MidiCommunicationError code, int slot, bool readingBackup) const
+{
+    std::vector<int> written;
+
+    for (auto n : numbers)
+        if (outcomes[(size_t) n] == SlotOutcome::written || outcomes[(size_t) n] == SlotOutcome::verified)
+            written.push_back (n);
+
+    juce::StringArray lines;
+
+    if (code == MidiCommunicationErrorVerifyFailed)
+        lines.add (localised ("MidiCommunicationErrorVerifyFailedDetail").replace ("%s", slotListForUser (failedSlots)));
+    else if (slot >= 0)
+        lines.add (localised (readingBackup ? textKey ("TransferFailedReadingBackup") : textKey ("TransferFailedAt"))
+                       .replace ("%1", x47263_data::LibraryData::getSlotName (slot)));
+
+    if (written.empty())
+        lines.add (localised ("TransferNothingWritten"));
+    else
+        lines.add (localised (slot >= 0 ? textKey ("TransferWrittenBefore") : textKey ("TransferWrittenAll")).replace ("%1", slotRangesForUser (written)));
+
+    lines.add (localised (backupKept ? textKey ("TransferBackupKept") : textKey ("TransferNoBackup")));
+    lines.add (code == MidiCommunicationErrorVerifyFailed ? localised ("TransferVerifyAdvice") : localised (getDetailKey (code)));
+    return lines.joinIntoString (" ");
+}
+
 void WriteSelectedProgramProcess::setStepProgress (size_t step)
 {
     const auto steps = numbers.size() * (backupKeeper ? 2 : 1);
@@ -152,13 +240,17 @@ MidiCommunicationError WriteSelectedProgramProcess::runSteps (int channel)
     if (const auto error = writePrograms (channel); error != MidiCommunicationNoError)
         return error;
 
-    return reportVerification();
+    if (const auto error = reportVerification(); error != MidiCommunicationNoError)
+        return error;
+
+    return reportSuccess();
 }
 
 MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
 {
     outcomes.fill (SlotOutcome::notReached);
     failedSlots.clear();
+    backupKept = false;
 
     ProgramDataReceiver receiver (channel, connection.port, connection.familyCode);
     receiver.setAbortFlag (connection.abort);
@@ -173,7 +265,7 @@ MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
         for (size_t i = 0; i < count && ! isCancelled(); ++i)
         {
             if (const auto error = receiver.execute (numbers[i]); error != MidiCommunicationNoError)
-                return report (error);
+                return reportWriteFailure (error, numbers[i], true);
 
             storeReceivedProgram (replaced, numbers[i], receiver.getProgramData());
             setStepProgress (step++);
@@ -183,6 +275,7 @@ MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
             return reportCancellation();
 
         backupKeeper (replaced, numbers);
+        backupKept = true;
         setStatusMessage (localised (statusKey));
     }
 
@@ -197,7 +290,7 @@ MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
         if (const auto error = transmitter.execute (slot, sent); error != MidiCommunicationNoError)
         {
             outcomes[(size_t) slot] = SlotOutcome::failed;
-            return report (error);
+            return reportWriteFailure (error, slot, false);
         }
 
         outcomes[(size_t) slot] = SlotOutcome::written;
@@ -207,7 +300,7 @@ MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
             // The whole record is compared: it is opaque to us, and the instrument is not
             // known to change any byte of it on its own.
             if (const auto error = receiver.execute (slot); error != MidiCommunicationNoError)
-                return report (error);
+                return reportWriteFailure (error, slot, false);
 
             const bool same = receiver.getProgramData() == sent;
             outcomes[(size_t) slot] = same ? SlotOutcome::verified : SlotOutcome::failed;
@@ -227,9 +320,8 @@ MidiCommunicationError WriteSelectedProgramProcess::reportVerification()
     if (failedSlots.empty())
         return MidiCommunicationNoError;
 
-    report (MidiCommunicationErrorVerifyFailed);
-    setDetailMessage (localised ("MidiCommunicationErrorVerifyFailedDetail").replace ("%s", slotListForUser (failedSlots)));
-    return MidiCommunicationErrorVerifyFailed;
+    // Every program went out: the slots that differ are named, with the backup line and the advice.
+    return reportWriteFailure (MidiCommunicationErrorVerifyFailed, -1, false);
 }
 
 WriteLibraryProcess::WriteLibraryProcess (const x47263_data::LibraryData& libraryToWrite, Connection c)
@@ -248,7 +340,7 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
     globalReceiver.setAbortFlag (connection.abort);
 
     if (const auto error = globalReceiver.execute(); error != MidiCommunicationNoError)
-        return report (error);
+        return reportWriteFailure (error, -1, false);
 
     if (isCancelled())
         return reportCancellation();
@@ -261,8 +353,14 @@ MidiCommunicationError WriteLibraryProcess::runSteps (int channel)
     globalTransmitter.setAbortFlag (connection.abort);
 
     if (const auto error = globalTransmitter.execute (global); error != MidiCommunicationNoError)
-        return report (error);
+        return reportWriteFailure (error, -1, false);
 
-    return isCancelled() ? reportCancellation() : reportVerification();
+    if (isCancelled())
+        return reportCancellation();
+
+    if (const auto error = reportVerification(); error != MidiCommunicationNoError)
+        return error;
+
+    return reportSuccess();
 }
 } // namespace x47263_midi

@@ -116,6 +116,12 @@ public:
     /** "A3", "A3 and B1", "A3, A5 and B1" in the user's language. */
     static juce::String slotListForUser (const std::vector<int>& slots);
 
+    /** The same with three or more slots in a row as a range: "A1 to B4 and B6". */
+    static juce::String slotRangesForUser (const std::vector<int>& slots);
+
+    /** After a successful run, what it did: "14 programs written and read back." */
+    juce::String describeSuccess() const;
+
 protected:
     WriteSelectedProgramProcess (const char* titleKey, const char* statusKey, std::vector<int> programNumbers,
                                  const x47263_data::LibraryData& libraryToWrite, Connection c);
@@ -132,12 +138,21 @@ protected:
     /** Progress over the backup and the writes together. */
     void setStepProgress (size_t step);
 
+    /** The code's texts, the detail saying where the write stopped (slot -1: after the
+        programs), what was written before, whether a backup was kept, and what to try. */
+    MidiCommunicationError reportWriteFailure (MidiCommunicationError code, int slot, bool readingBackup);
+    juce::String describeFailure (MidiCommunicationError code, int slot, bool readingBackup) const;
+
+    /** The whole run succeeded: the bar full and the outcome as the status. */
+    MidiCommunicationError reportSuccess();
+
 private:
     std::vector<int> numbers;
     // A copy: what goes out is what was there when the transfer began.
     const x47263_data::LibraryData library;
     bool verify = true;
     BackupKeeper backupKeeper;
+    bool backupKept = false;
     std::array<SlotOutcome, x47263_data::numLibrarySlots> outcomes {};
     std::vector<int> failedSlots;
 };

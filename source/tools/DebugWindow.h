@@ -2,6 +2,7 @@
 
 #include "foundation/Singleton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/window/WindowKeys.h"
 
 /** The debug window's plain white content. */
 class DebugMainComponent : public juce::Component
@@ -18,6 +19,9 @@ class DebugWindow : public juce::DocumentWindow
 public:
     DebugWindow();
     void closeButtonPressed() override;
+
+private:
+    ui::WindowCloseKeys closeKeys { *this };
 };
 
 /** Owner of the debug window; closing the window deletes it on the next turn of the loop. */

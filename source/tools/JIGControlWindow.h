@@ -2,6 +2,7 @@
 
 #include "foundation/Singleton.h"
 #include "tools/JIGControlComponent.h"
+#include "ui/window/WindowKeys.h"
 
 namespace x47263_ui
 {
@@ -13,6 +14,9 @@ public:
     void closeButtonPressed() override;
 
     JIGControlComponent* getComponent() const { return dynamic_cast<JIGControlComponent*> (getContentComponent()); }
+
+private:
+    ui::WindowCloseKeys closeKeys { *this };
 };
 
 /** Owner of the inspection window; closing the window deletes it on the next turn of the

@@ -137,7 +137,7 @@ struct ToolHome
 };
 } // namespace
 
-TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheStartOfNames)
+TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesAnywhereToo)
 {
     IndexFolders folders;
     ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("a.zdrlib"),
@@ -147,6 +147,8 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
                                                                juce::CharPointer_UTF8 ("深いベースの音")) }));
     (folders.tree.getChildFile ("sub")).createDirectory();
     ASSERT_TRUE (testing_support::writeProgram (folders.tree.getChildFile ("sub/b.zdrprog"), makeProgram ("Bassoon", 6, "Cy")));
+    ASSERT_TRUE (testing_support::writeProgram (folders.tree.getChildFile ("sub/c.zdrprog"),
+                                                makeProgram ("Organ", 7, juce::CharPointer_UTF8 ("山田 花子"))));
 
     // More names in one rank than a search shows.
     std::vector<x47263_data::ProgramData> many;
@@ -167,12 +169,15 @@ TEST (ProgramIndex, RanksNamesBeforeAuthorsBeforeCommentsAndShortTextMatchesTheS
     } cases[] = {
         { "bass", { "Bassoon", "Deep Bass", "Pad", "Lead" } },
         { "BAS", { "Basic", "Bassoon", "Deep Bass", "Pad", "Lead" } },
-        { "  ba ", { "Basic", "Bassoon" } }, // short: names that begin with it, not "Deep Bass"
-        { "d", { "Deep Bass" } },
+        // Too short for trigrams, and still found anywhere in names, authors and comments.
+        { "  ba ", { "Basic", "Bassoon", "Deep Bass", "Pad", "Lead" } },
+        { "g", { "Organ", "Strings", "Lead" } },
+        { "山田", { "Organ" } },
+        { "田", { "Organ" } },
         { "ass l", { "Lead" } },
         { "ベース", { "Strings" } },
         { "深いベ", { "Strings" } },
-        { "ベー", {} }, // short text looks at names only
+        { "ベー", { "Strings" } },
         { "a\"b", {} },
         { "bass*", {} },
     };
@@ -286,6 +291,13 @@ TEST (ProgramIndex, ProgramsInMidiFilesArchivesAndHexTextAreFoundWithTheirPlace)
     ASSERT_EQ (::truncate (folders.tree.getChildFile ("huge log.txt").getFullPathName().toRawUTF8(), 5 * 1024 * 1024), 0);
     ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("copy.zdrlib"), { makeProgram ("Copy", 4) }));
 
+    // A library's dump names its programs by slot, as libraries do; edit-buffer dumps by place.
+    x47263_data::LibraryData dumped;
+    dumped.getProgram (9) = makeProgram ("Syx Before", 6);
+    dumped.getProgram (10) = makeProgram ("Syx Slot", 7);
+    ASSERT_EQ (x47263_file::writeSysExFile (folders.tree.getChildFile ("dump.syx"), x47263_file::makeSysExProgramDumps (dumped, { 9, 10 })), 0);
+    ASSERT_TRUE (testing_support::writeSysEx (folders.tree.getChildFile ("edits.syx"), { makeProgram ("Syx First", 8), makeProgram ("Syx Edit", 9) }));
+
     const auto progress = folders.update();
     EXPECT_EQ (progress.unreadable, 0);
 
@@ -301,6 +313,8 @@ TEST (ProgramIndex, ProgramsInMidiFilesArchivesAndHexTextAreFoundWithTheirPlace)
         { "Mid Two", "bank.mid", "mid", 1, "2" },
         { "Zip Two", "pack.zip", "zip", 1, "sounds/pair.syx 2" },
         { "Hex One", "forum.txt", "txt", 0, "1" },
+        { "Syx Slot", "dump.syx", "syx", 1, "B4" },
+        { "Syx Edit", "edits.syx", "syx", 1, "2" },
     };
 
     for (const auto& e : expected)

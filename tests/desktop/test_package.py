@@ -33,7 +33,7 @@ def package_inputs():
     yield BUILD / "bin" / NAME
     yield BUILD / "bin" / "zdrtool"
     yield BUILD / "CPackConfig.cmake"
-    for folder in ("resources/desktop", "resources/icons", "resources/images"):
+    for folder in ("resources/desktop", "resources/icons", "resources/images", "resources/man"):
         yield from (p for p in (SOURCE / folder).rglob("*") if p.is_file())
 
 
@@ -111,7 +111,10 @@ class DebianPackage(unittest.TestCase):
         icons = [f"/usr/share/icons/hicolor/{s}x{s}/apps/{NAME}.png" for s in (16, 22, 24, 32, 48, 64, 128, 256, 512)]
         expected = sorted([f"/usr/bin/{NAME}", "/usr/bin/zdrtool", f"/usr/share/applications/{NAME}.desktop",
                            f"/usr/share/mime/packages/{NAME}.xml", f"/usr/share/doc/{NAME}/copyright",
-                           f"/usr/share/doc/{NAME}/README.md", *icons])
+                           f"/usr/share/doc/{NAME}/README.md", *icons,
+                           "/usr/share/metainfo/invalid.zundraqx.Librarian.metainfo.xml",
+                           "/usr/share/bash-completion/completions/zdrtool",
+                           f"/usr/share/man/man1/{NAME}.1", "/usr/share/man/man1/zdrtool.1"])
         self.assertEqual(files, expected)
 
     def test_programs_hold_no_path_into_the_build_tree(self):

@@ -202,13 +202,19 @@ TEST_F (CommunicationDialog, FailureShowsTheDetailAndOk)
         sawFailure = true;
         EXPECT_EQ (p.status->getText(), localised ("MidiCommunicationErrorReceiveNakOnWrite"));
         EXPECT_TRUE (p.detail->isVisible());
-        EXPECT_EQ (p.detail->getText(), localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
-        EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 193));
-        EXPECT_EQ (window.getContentComponent()->getHeight(), 193) << "the window follows its content";
+        EXPECT_EQ (p.detail->getText().replace ("\n", " "),
+                   "Writing A2 failed. Written before it: A1. No backup was kept. " + localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
+        EXPECT_FALSE (p.bar->isVisible()) << "no bar stays where the run stopped";
+
+        // Every line of the longer detail shows, and the window grows with it.
+        const auto extra = p.detail->getHeight() - 45;
+        EXPECT_GE (p.detail->getHeight(), p.detail->getTextHeight());
+        EXPECT_GT (extra, 0);
+        EXPECT_EQ (dialog.getBounds().withZeroOrigin(), R (0, 0, 460, 193 + extra));
+        EXPECT_EQ (window.getContentComponent()->getHeight(), 193 + extra) << "the window follows its content";
         EXPECT_EQ (p.status->getBounds(), R (20, 24, 420, 40));
-        EXPECT_EQ (p.detail->getBounds(), R (20, 52, 420, 45));
-        EXPECT_EQ (p.bar->getBounds(), R (20, 114, 420, 24));
-        EXPECT_EQ (p.ok->getBounds(), R (352, 154, 88, 24));
+        EXPECT_EQ (p.detail->getBounds(), R (20, 52, 420, 45 + extra));
+        EXPECT_EQ (p.ok->getBounds(), R (352, 154 + extra, 88, 24));
         EXPECT_TRUE (p.ok->isEnabled());
         EXPECT_EQ (p.ok->getButtonText(), localised ("CommonOK"));
         EXPECT_FALSE (p.cancel->isVisible());

@@ -1,5 +1,6 @@
 #include "data/CurrentProgramData.h"
 #include "data/DataCenter.h"
+#include "foundation/CTRVResource.h"
 #include "support/GuiTestSupport.h"
 #include "support/LibraryFixture.h"
 #include "support/TestSupport.h"
@@ -167,19 +168,31 @@ TEST_F (ProgramListTest, EditorsTakeOnlyWhatTheCellCanStoreAsTheUserTypes)
     RightPaneComponent pane;
     pane.setBounds (0, 0, 659, 555);
     const juce::String longAuthor ("An author whose name goes on and on for forty");
+    // What the name editor says, in order: its hint on opening, each refusal, nothing at the end.
+    juce::StringArray said;
+    ProgramListItemComponentWrapper::showNameHint = [&said] (const juce::String& text) { said.add (text); };
+    const auto refused = [] (const char* characters) {
+        return localised ("NameRefusedCharacters").replace ("%1", juce::String::fromUTF8 (characters));
+    };
+
     struct Case
     {
         int column;
         juce::String typed, shown;
+        juce::StringArray said;
     } cases[] = {
-        { ProgramListView::nameColumn, juce::String::fromUTF8 ("Big_[Pad] ゼータ"), "BigPad " },
-        { ProgramListView::nameColumn, "Twenty characters!!!", "Twenty character" },
-        { ProgramListView::authorColumn, juce::String::fromUTF8 ("山田 Taro"), juce::String::fromUTF8 ("山田 Taro") },
-        { ProgramListView::authorColumn, longAuthor, longAuthor.substring (0, 32) },
+        { ProgramListView::nameColumn, juce::String::fromUTF8 ("Big_[Pad] ゼータ"), "BigPad ",
+          { localised ("NameEditorHint"), refused ("_"), refused ("["), refused ("]"), refused ("ゼ"), refused ("ー"), refused ("タ"), "" } },
+        { ProgramListView::nameColumn, "Twenty characters!!!", "Twenty character",
+          { localised ("NameEditorHint"), localised ("NameRefusedLength"), localised ("NameRefusedLength"), localised ("NameRefusedLength"),
+            localised ("NameRefusedLength"), "" } },
+        { ProgramListView::authorColumn, juce::String::fromUTF8 ("山田 Taro"), juce::String::fromUTF8 ("山田 Taro"), {} },
+        { ProgramListView::authorColumn, longAuthor, longAuthor.substring (0, 32), {} },
     };
 
     for (const auto& c : cases)
     {
+        said.clear();
         auto* wrapper = cell (pane, 4, c.column);
         ASSERT_NE (wrapper, nullptr);
         auto& label = wrapper->getLabel();
@@ -193,12 +206,21 @@ TEST_F (ProgramListTest, EditorsTakeOnlyWhatTheCellCanStoreAsTheUserTypes)
             editor->insertTextAtCaret (juce::String::charToString (character));
 
         EXPECT_EQ (editor->getText(), c.shown) << c.typed;
+
+        // A name shows how much of its 16 it uses, and flashes when a key was refused.
+        const bool name = c.column == ProgramListView::nameColumn;
+        EXPECT_EQ (wrapper->getNameCounter(), name ? juce::String (c.shown.length()) + "/16" : juce::String());
+        EXPECT_EQ (wrapper->isFlashing(), name);
         label.hideEditor (false);
+        EXPECT_EQ (said, c.said) << c.typed;
+        EXPECT_FALSE (wrapper->isFlashing());
         testing_support::pumpMessages();
         const auto& program = library().getProgram (4);
         EXPECT_EQ (c.column == ProgramListView::nameColumn ? program.getName() : program.getInformation().Programmer, c.shown)
             << "what was shown is what is stored";
     }
+
+    ProgramListItemComponentWrapper::showNameHint = nullptr;
 }
 
 TEST_F (ProgramListTest, MouseDownOnASelectedRowDefersTheSelection)

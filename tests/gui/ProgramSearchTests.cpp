@@ -8,6 +8,8 @@
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/collection/CollectionKeeper.h"
 #include "ui/search/ProgramSearchComponent.h"
+#include "ui/search/IndexedProgramActions.h"
+#include "file/ProgramFiles.h"
 #include "ui/style/FontLibrary.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +314,27 @@ TEST (SearchFieldTest, TheFieldHasTheFocusAgainIfTheWindowLeftWithIt)
         EXPECT_EQ (field.hasKeyboardFocus (true), fieldHadFocus);
         EXPECT_EQ (list.hasKeyboardFocus (true), ! fieldHadFocus) << "focus taken from the list";
     }
+}
+
+// A row names where its program lives as the user knows the place: a preset by its title, not
+// by the name its file has in the program's own preset folder.
+TEST (SearchRowTest, APresetIsNamedByItsTitle)
+{
+    testing_support::TemporaryFolder folder;
+    auto preset = std::make_unique<x47263_data::PresetData>();
+    preset->getInformation().Name = "Factory Sounds";
+    const auto presetFile = folder / "ZUNDRAQX-FACTORY-001.izdrpreset";
+    ASSERT_EQ (x47263_file::PresetFileWriter (preset.get()).write (presetFile), 0);
+
+    const auto place = [] (const juce::File& file, const char* kind, const char* label) {
+        file::index::IndexedProgram program;
+        program.file = file;
+        program.kind = kind;
+        program.positionLabel = label;
+        return ui::IndexedProgramActions::placeOf (program);
+    };
+
+    EXPECT_EQ (place (presetFile, "preset", "12"), "Factory Sounds  12");
+    EXPECT_EQ (place (folder / "Bass.zdrlib", "library", "A3"), "Bass.zdrlib  A3");
+    EXPECT_EQ (place (folder / "gone.zdrpreset", "preset", "3"), "gone.zdrpreset  3") << "a file that does not read keeps its name";
 }

@@ -196,11 +196,16 @@ TEST_F (Processes, WritingStoresExactlyTheWrittenSlotsAndSendsTheGlobalDataBack)
     WriteSelectedProgramProcess selected ({ 12, 3 }, library, connection);
     ASSERT_EQ (runOnThread (selected), MidiCommunicationNoError) << selected.getStatusMessage();
     EXPECT_TRUE (heardFunction (*emulator, "51").isEmpty()) << "only a library write touches the global data";
+    EXPECT_EQ (selected.getStatusMessage(), "2 programs written and read back.");
 
     WriteLibraryProcess whole (makeDistinctLibrary (0x40), connection);
     Recorder recorder (whole);
     ASSERT_EQ (runOnThread (whole), MidiCommunicationNoError) << whole.getStatusMessage();
-    EXPECT_FLOAT_EQ (recorder.progress.back(), 13.0f / 14.0f);
+    EXPECT_FLOAT_EQ (recorder.progress.back(), 1.0f) << "the bar ends full";
+    EXPECT_EQ (whole.getStatusMessage(), "14 programs written and read back.");
+    EXPECT_EQ (whole.describeSuccess(), "14 programs written and read back.");
+    whole.setVerification (false);
+    EXPECT_EQ (whole.describeSuccess(), "14 programs written.");
 
     // Order on the wire: 14 program dumps, then the global dump request, then the global dump.
     juce::StringArray functions;
@@ -250,8 +255,9 @@ TEST_F (Processes, NegativeAcknowledgeWhileWritingProgram5StopsThere)
 
     ASSERT_EQ (runOnThread (process), MidiCommunicationErrorReceiveNakOnWrite);
     EXPECT_EQ (process.getStatusMessage(), localised ("MidiCommunicationErrorReceiveNakOnWrite"));
-    EXPECT_EQ (process.getDetailMessage(), localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
-    EXPECT_TRUE (process.getDetailMessage().isNotEmpty());
+    // Where it stopped, what went before, the backup, and what to try.
+    EXPECT_EQ (process.getDetailMessage(), "Writing A6 failed. Written before it: A1 to A5. No backup was kept. "
+                                               + localised ("MidiCommunicationErrorReceiveNakOnWriteDetail"));
 
     const auto after = stopAndLoad();
 
@@ -259,6 +265,20 @@ TEST_F (Processes, NegativeAcknowledgeWhileWritingProgram5StopsThere)
         EXPECT_EQ (after.programs[(size_t) slot], slot < 5 ? library.getProgram (slot).getBinary() : original.programs[(size_t) slot]) << slot;
 
     EXPECT_EQ (after.global, original.global);
+}
+
+TEST_F (Processes, ABackupThatCannotBeReadStopsTheWriteBeforeAnythingIsWritten)
+{
+    ASSERT_NE (startInstrument ({ "--nak-program", "5" }), nullptr);
+    WriteSelectedProgramProcess process ({ 2, 5, 9 }, makeDistinctLibrary (0x33), connect());
+    int backups = 0;
+    process.setBackupKeeper ([&backups] (const auto&, const auto&) { ++backups; });
+
+    ASSERT_EQ (runOnThread (process), MidiCommunicationErrorReceiveNakOnReceive);
+    EXPECT_EQ (backups, 0);
+    EXPECT_EQ (process.getDetailMessage(), "Reading A6 for the backup failed. Nothing was written. No backup was kept. "
+                                               + localised ("MidiCommunicationErrorReceiveNakOnReceiveDetail"));
+    EXPECT_EQ (stopAndLoad().programs, original.programs);
 }
 
 TEST_F (Processes, SilentInstrumentFailsAfterTheInquiryWithTheLibraryUnchanged)

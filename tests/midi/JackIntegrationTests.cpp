@@ -449,6 +449,7 @@ TEST_F (OnJack, AServerThatStopsAndReturnsIsJoinedAgain)
     EXPECT_FALSE (manager.arePortsOpen());
     EXPECT_EQ (manager.getConnectionState(), midi::MidiDeviceManager::ConnectionState::closed);
     EXPECT_EQ (manager.getPort()->getNumSources(), 0);
+    EXPECT_TRUE (manager.getMidiSystemStatus()->jackStopped) << "the header says why";
 
     manager.setAutoScan (true);
     ASSERT_TRUE (server.restart());
@@ -458,6 +459,7 @@ TEST_F (OnJack, AServerThatStopsAndReturnsIsJoinedAgain)
         testing_support::pumpMessages (10);
 
     ASSERT_TRUE (manager.arePortsOpen()) << "no search found the instrument on the new server";
+    EXPECT_FALSE (manager.getMidiSystemStatus()->jackStopped);
     EXPECT_EQ (inquire (manager), 0);
 }
 

@@ -2,7 +2,9 @@
 #include "file/index/SoundFingerprint.h"
 #include "file/index/SqliteStatement.h"
 #include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <sqlite3.h>
 
@@ -125,6 +127,36 @@ struct IndexDatabase::MarkCache
     }
 };
 
+/** Every program's name, author and comment, folded, in one block, for the searches too short
+    for trigrams: a scan of it takes milliseconds where SQLite reading the rows again took
+    hundreds over 300,000 programs. Read again only when another connection changed the file. */
+struct IndexDatabase::TextCache
+{
+    juce::int64 programsVersion = -1;
+    std::string text;
+
+    struct Entry
+    {
+        juce::int64 id;
+        uint32_t name, author, comment, end; // offsets into text
+    };
+
+    std::vector<Entry> entries;
+
+    /** 0 when the name holds the needle, 1 the author, 2 the comment, -1 none. */
+    int rankOf (const Entry& e, std::string_view needle) const
+    {
+        const std::string_view all (text);
+        const uint32_t starts[] = { e.name, e.author, e.comment, e.end };
+
+        for (int part = 0; part < 3; ++part)
+            if (all.substr (starts[part], starts[part + 1] - starts[part]).find (needle) != std::string_view::npos)
+                return part;
+
+        return -1;
+    }
+};
+
 IndexDatabase::IndexDatabase (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
@@ -192,9 +224,10 @@ bool IndexDatabase::prepareSchema()
     auto made = version() == schemaVersion;
 
     if (! made && version() == 0 && countOf ("SELECT count(*) FROM sqlite_schema") == 0)
-        made = exec (schema) && exec ("PRAGMA user_version=1");
+        made = exec (schema) && exec ("PRAGMA user_version=2");
 
-    static_assert (schemaVersion == 1, "the version written above");
+    // 2: .syx programs of a library dump labelled by their slots.
+    static_assert (schemaVersion == 2, "the version written above");
 
     if (made && exec ("COMMIT"))
         return true;
@@ -402,6 +435,41 @@ bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
     return collectionAttached;
 }
 
+const IndexDatabase::TextCache& IndexDatabase::refreshTextCache() const
+{
+    if (textCache == nullptr)
+        textCache = std::make_unique<TextCache>();
+
+    auto& cache = *textCache;
+    Statement versionQuery (db, "PRAGMA main.data_version");
+    const auto version = versionQuery.next() ? versionQuery.integer (0) : -2;
+
+    if (version == cache.programsVersion)
+        return cache;
+
+    cache.programsVersion = version;
+    cache.text.clear();
+    cache.entries.clear();
+    Statement all (db, "SELECT id, name_key, author, comment FROM programs ORDER BY id");
+    const auto folded = [] (const juce::String& s) { return s.toLowerCase().toStdString(); };
+
+    while (all.next())
+    {
+        TextCache::Entry e {};
+        e.id = all.integer (0);
+        e.name = (uint32_t) cache.text.size();
+        cache.text += all.bytes (1);
+        e.author = (uint32_t) cache.text.size();
+        cache.text += folded (all.text (2));
+        e.comment = (uint32_t) cache.text.size();
+        cache.text += folded (all.text (3));
+        e.end = (uint32_t) cache.text.size();
+        cache.entries.push_back (e);
+    }
+
+    return cache;
+}
+
 void IndexDatabase::refreshMarkCache() const
 {
     if (markCache == nullptr)
@@ -479,9 +547,29 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
 
-    if (wanted.length() < 3)
+    if (wanted.isNotEmpty() && wanted.length() < 3)
     {
-        // Too short for trigrams: names that start with it (every name when there are no words).
+        // Too short for trigrams: a scan of the three texts in memory (a two-letter Japanese
+        // surname is a whole word), ranked as the trigram search ranks. bench/ measures it.
+        const auto& cache = refreshTextCache();
+        const auto needle = nameKey (wanted).toStdString();
+        std::array<Ids, 3> ranked;
+
+        for (const auto& entry : cache.entries)
+            if (const auto rank = cache.rankOf (entry, needle); rank >= 0 && keep (entry.id))
+                ranked[(size_t) rank].push_back (entry.id);
+
+        for (const auto& ids : ranked)
+        {
+            results.total += (int) ids.size();
+            const auto count = std::min (ids.size(), (size_t) limit - shown.size());
+            shown.insert (shown.end(), ids.begin(), ids.begin() + (long) count);
+            rankEnds.push_back (shown.size());
+        }
+    }
+    else if (wanted.isEmpty())
+    {
+        // Filters alone: every name that passes them.
         const auto key = nameKey (wanted);
         Statement inRange (db, "SELECT id FROM programs WHERE name_key >= ?1 AND name_key < ?2 ORDER BY name_key, id");
         inRange.bind (1, key).bind (2, prefixEnd (key));

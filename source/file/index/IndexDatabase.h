@@ -32,7 +32,7 @@ struct FileRecord
 class IndexDatabase
 {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     explicit IndexDatabase (const juce::File& file);
     ~IndexDatabase();
@@ -76,10 +76,13 @@ private:
     bool attachCollection (const juce::File& collectionFile) const;
     struct MarkCache;
     void refreshMarkCache() const;
+    struct TextCache;
+    const TextCache& refreshTextCache() const;
 
     sqlite3* db = nullptr;
     mutable bool collectionAttached = false;
     mutable std::unique_ptr<MarkCache> markCache;
+    mutable std::unique_ptr<TextCache> textCache;
     bool setAside = false;
     bool inBatch = false;
     juce::int64 batchStart = 0;

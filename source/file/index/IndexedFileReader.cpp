@@ -4,6 +4,7 @@
 #include "file/ProgramImport.h"
 #include "file/SnapshotHistory.h"
 #include "file/SysExFile.h"
+#include <algorithm>
 
 namespace file::index
 {
@@ -79,13 +80,19 @@ bool readProgramsOf (const juce::File& file, const juce::String& kind, const Pro
         if (reader.read (file) != x47263_file::SysExFileReader::Result::ok)
             return false;
 
+        // A library's dump (every message numbered with its slot) is labelled by the slots, as
+        // libraries show them; edit-buffer dumps only by their place in the file.
+        const auto& dumps = reader.getDumps();
+        const bool bySlot = ! dumps.empty() && std::all_of (dumps.begin(), dumps.end(), [] (const auto& d) {
+            return d.programNumber >= 0 && d.programNumber < x47263_data::numLibrarySlots;
+        });
         x47263_data::ProgramData program;
         int position = 0;
 
-        for (const auto& dump : reader.getDumps())
+        for (const auto& dump : dumps)
         {
             program.setBinary (dump.binary.data(), dump.binary.size());
-            visit (position, juce::String (position + 1), program);
+            visit (position, bySlot ? x47263_data::LibraryData::getSlotName (dump.programNumber) : juce::String (position + 1), program);
             ++position;
         }
 

@@ -10,7 +10,7 @@ struct IndexedProgram
 {
     juce::File file;
     int position = 0;              ///< 0-based: library slot (0..13 = A1..B7) or program number in a preset/syx file
-    juce::String positionLabel;    ///< "A1".."B7" for libraries/history, "1".."N" for presets/.syx, "" for a .zdrprog
+    juce::String positionLabel;    ///< "A1".."B7" for libraries, history and a .syx of numbered dumps, "1".."N" for presets and other .syx, "" for a .zdrprog
     juce::String name, author, comment;
     juce::String kind;             ///< "library", "program", "preset", "syx", "history"
     juce::String fingerprint;      ///< hex of the sound hash (the 80-byte record without its name)

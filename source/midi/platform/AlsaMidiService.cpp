@@ -1,4 +1,5 @@
 #include "midi/platform/AlsaMidiService.h"
+#include "foundation/CTRVResource.h"
 #include "midi/platform/AlsaEventTranslation.h"
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -157,7 +158,8 @@ public:
     {
         // "Advanced Linux Sound Architecture Driver Version k6.1.0."
         const auto version = juce::File ("/proc/asound/version").loadFileAsString().trim();
-        return "ALSA sequencer, client " + juce::String (clientId) + (version.isNotEmpty() ? " (" + version + ")" : juce::String());
+        return localised ("ConnectionCheckAlsaSequencer").replace ("%1", juce::String (clientId))
+               + (version.isNotEmpty() ? " (" + version + ")" : juce::String());
     }
 
 private:

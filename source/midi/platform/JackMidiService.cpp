@@ -1,4 +1,5 @@
 #include "midi/platform/JackMidiService.h"
+#include "foundation/CTRVResource.h"
 #include <algorithm>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -171,9 +172,11 @@ public:
     juce::String describe() const override
     {
         const char* server = std::getenv ("JACK_DEFAULT_SERVER");
-        return "JACK server \"" + juce::String (server != nullptr && *server != 0 ? server : "default") + "\" ("
-               + juce::String (jack_get_version_string()) + "), " + juce::String (jack_get_buffer_size (client)) + " frames at "
-               + juce::String (jack_get_sample_rate (client)) + " Hz";
+        return localised ("ConnectionCheckJackServer")
+            .replace ("%1", server != nullptr && *server != 0 ? juce::String (server) : juce::String ("default"))
+            .replace ("%2", jack_get_version_string())
+            .replace ("%3", juce::String (jack_get_buffer_size (client)))
+            .replace ("%4", juce::String (jack_get_sample_rate (client)));
     }
 
     /** Returns once a connection just made carries data: JACK switches to a changed graph

@@ -187,7 +187,10 @@ public:
                 dropped[0] = std::move (alsa);
 
             if (! includesJack (system))
+            {
                 dropped[1] = std::move (jack);
+                jackStopped = false;
+            }
         }
 
         // Closed outside the lock: their binding threads take it.
@@ -206,6 +209,7 @@ public:
         result.system = system;
         result.alsa = alsa != nullptr;
         result.jack = jack != nullptr && jack->isAlive();
+        result.jackStopped = jackStopped || (jack != nullptr && ! jack->isAlive());
 
         if (result.jack)
             result.jackServer = jack->describe();
@@ -293,6 +297,7 @@ private:
         {
             if (jack != nullptr && ! jack->isAlive())
             {
+                jackStopped = true;
                 auto retired = std::move (jack);
                 sl.unlock();
                 retired.reset(); // its ports may keep it a little longer
@@ -329,6 +334,7 @@ private:
             }
 
             jack = std::move (opened);
+            jackStopped = false;
             sl.unlock();
             setupChanged();
             sl.lock();
@@ -381,6 +387,7 @@ private:
     std::condition_variable wake;
     MidiSystem system;
     bool stopping = false;
+    bool jackStopped = false; // since the last server went, until one answers again
     bool openingRequested = false;
     std::atomic<bool> ready;
     std::shared_ptr<MidiServiceClient> alsa, jack;

@@ -28,6 +28,7 @@ public:
         bool alsa = false;
         bool jack = false;
         juce::String jackServer; // "name (version), N frames at R Hz"
+        bool jackStopped = false; // a server was there and stopped; none answers since
     };
 
     /** Switches a client of this service to another system at once: endpoints of a service

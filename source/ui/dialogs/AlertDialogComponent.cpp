@@ -50,6 +50,8 @@ AlertDialogComponent::AlertDialogComponent (int dialogKind, const juce::String& 
         addChildComponent (button);
     }
 
+    ui::setDefaultButton (yesButton);
+
     switch (kind)
     {
         case okCancel:

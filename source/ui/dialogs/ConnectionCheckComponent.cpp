@@ -19,6 +19,7 @@ ConnectionCheckComponent::ConnectionCheckComponent (midi::MidiDeviceManager& m) 
     copyButton.onClick = [this] { juce::SystemClipboard::copyTextToClipboard (report); };
     closeButton.setButtonText (localised ("CommonOK"));
     closeButton.onClick = [this] { ui::endDialog (*this, 0); };
+    ui::setDefaultButton (closeButton);
 
     for (auto* button : { &copyButton, &closeButton })
         addAndMakeVisible (button);

@@ -36,6 +36,28 @@ int flagsFor (bool save, bool folder)
                    : juce::FileBrowserComponent::openMode);
 }
 
+/** The framework's chooser, which opens with the focus on nothing: a name to save under is
+    typed at once, and a file to open is picked from the list. */
+struct ChooserBox : juce::FileChooserDialogBox
+{
+    ChooserBox (const juce::String& title, juce::FileBrowserComponent& b, bool save)
+        : juce::FileChooserDialogBox (title, {}, b, save, juce::Colour (0xff333333), nullptr), browser (b), saving (save)
+    {
+    }
+
+    void focusGained (FocusChangeType) override
+    {
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && saving && field->isShowing())
+                return field->grabKeyboardFocus();
+
+        browser.grabKeyboardFocus();
+    }
+
+    juce::FileBrowserComponent& browser;
+    const bool saving;
+};
+
 juce::File runBuiltInChooser (bool save, bool folder, const juce::String& title, const juce::String& patterns)
 {
     const int flags = flagsFor (save, folder);
@@ -43,7 +65,7 @@ juce::File runBuiltInChooser (bool save, bool folder, const juce::String& title,
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     juce::WildcardFileFilter filter (patterns, {}, {});
     juce::FileBrowserComponent browser (flags, startingFolder(), &filter, nullptr);
-    juce::FileChooserDialogBox box (title, {}, browser, save, juce::Colour (0xff333333), nullptr);
+    ChooserBox box (title, browser, save);
 
     // The dark scheme of the program's dialogs, down to the file list and the path box (the
     // browser reads these when its look and feel is set).

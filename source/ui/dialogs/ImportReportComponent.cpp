@@ -18,6 +18,7 @@ ImportReportComponent::ImportReportComponent (juce::Array<juce::File> pathsToRea
 
     openButton.setButtonText (localised ("ImportOpenButton"));
     openButton.onClick = [this] { ui::endDialog (*this, openAsLibraries); };
+    ui::setDefaultButton (openButton);
     saveButton.setButtonText (localised ("ImportSaveButton"));
     saveButton.onClick = [this] { ui::endDialog (*this, saveAsLibraryFiles); };
     cancelButton.setButtonText (localised ("CommonCancel"));

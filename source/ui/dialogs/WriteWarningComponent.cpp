@@ -40,6 +40,8 @@ WriteWarningComponent::WriteWarningComponent()
         addAndMakeVisible (button);
     }
 
+    ui::setDefaultButton (okButton);
+
     dontWarnToggle.setLookAndFeel (&lookAndFeel);
     dontWarnToggle.setButtonText (localised ("WriteWarningDialogDontConfirmNext"));
     dontWarnToggle.setColour (juce::ToggleButton::textColourId, juce::Colour (0xff808080));

@@ -4,6 +4,7 @@
 #include "data/ProgramComparison.h"
 #include "ui/collection/MarkableView.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/window/WindowKeys.h"
 
 namespace ui
 {
@@ -95,5 +96,8 @@ public:
         current library: the slot's row shows the two side by side. Message thread. */
     static void showProgramAgainstSlot (const x47263_data::ProgramData& program, const juce::File& file, const juce::String& place,
                                         int slot);
+
+private:
+    ui::WindowCloseKeys closeKeys { *this };
 };
 } // namespace ui

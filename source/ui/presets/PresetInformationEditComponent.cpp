@@ -1,4 +1,5 @@
 #include "ui/presets/PresetInformationEditComponent.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 #include "ui/dialogs/DialogWindows.h"
 
 PresetInformationEditComponent::PresetInformationEditComponent()
@@ -52,6 +53,7 @@ PresetInformationEditComponent::PresetInformationEditComponent()
     okButton.setBounds (272, 320, 78, 24);
     cancelButton.setBounds (360, 320, 78, 24);
     okButton.addListener (this);
+    ui::setDefaultButton (okButton);
     cancelButton.addListener (this);
 
     juce::Array<juce::Component*> children { &dataId, &name, &author, &date, &copyright, &version, &numOfProg, &okButton, &cancelButton };

@@ -2,6 +2,7 @@
 
 #include "ui/window/WindowPlacement.h"
 #include <functional>
+#include "ui/window/WindowKeys.h"
 
 namespace x47263_ui
 {
@@ -21,6 +22,7 @@ public:
     std::function<void()> onClose;
 
 private:
+    ui::WindowCloseKeys closeKeys { *this };
     ui::WindowPlacement placement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)

@@ -1,4 +1,5 @@
 #include "ui/programlist/ProgramListComponent.h"
+#include "ui/programlist/ProgramListView.h"
 #include "application/DocumentOperations.h"
 #include "application/PreferencesData.h"
 #include "file/FileErrors.h"
@@ -451,6 +452,20 @@ void ProgramListComponent::selectSlots (const std::vector<int>& slots)
         rows.addRange ({ slot, slot + 1 });
 
     table->setSelectedRows (rows, juce::sendNotification);
+}
+
+bool ProgramListComponent::editName (int slot)
+{
+    table->scrollToEnsureRowIsOnscreen (slot);
+    table->updateContent();
+
+    auto* cell = dynamic_cast<ProgramListItemComponentWrapper*> (table->getCellComponent (x47263_ui::ProgramListView::nameColumn, slot));
+
+    if (cell == nullptr || ! cell->isShowing())
+        return false;
+
+    cell->getLabel().showEditor();
+    return true;
 }
 
 void ProgramListComponent::resized()

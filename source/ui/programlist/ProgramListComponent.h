@@ -69,6 +69,9 @@ public:
 
     void resized() override;
 
+    /** Opens the name cell of a slot for typing; false when the slot has no row on screen. */
+    bool editName (int slot);
+
     /** Applies a row height (from the preferences) and repaints. */
     void setRowHeight (int height);
 

@@ -1,4 +1,5 @@
 #include "ui/programlist/ProgramListItemComponents.h"
+#include "foundation/CTRVResource.h"
 #include "application/PreferencesData.h"
 #include "data/LibraryDocument.h"
 #include "ui/collection/MarkableView.h"
@@ -51,9 +52,12 @@ void ProgramListItemLabel::editorShown (juce::TextEditor* textEditor)
     juce::Label::editorShown (textEditor);
 }
 
-void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor*)
+void ProgramListItemLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
 {
     setColour (juce::Label::textColourId, textColourFor (rowSelected));
+
+    // The cell's listener hears that the editor goes.
+    juce::Label::editorAboutToBeHidden (textEditor);
 }
 
 ProgramListItemComponentWrapper::ProgramListItemComponentWrapper (x47263_data::LibraryDocument& doc) : document (doc)
@@ -90,13 +94,74 @@ void ProgramListItemComponentWrapper::itemMouseDrag (juce::Component*, const juc
     callItemMouseListeners ([&] (ProgramListItemMouseListener& l) { l.itemMouseDrag (this, e); });
 }
 
+juce::String NameInputFilter::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
+{
+    auto kept = x47263_data::ProgramData::filterName (newInput);
+    const auto leftOut = newInput.removeCharacters (x47263_data::ProgramData::nameCharacters());
+    const auto room = x47263_data::ProgramField::nameLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+    const bool tooLong = kept.length() > room;
+
+    if (tooLong)
+        kept = kept.substring (0, juce::jmax (0, room));
+
+    if ((leftOut.isNotEmpty() || tooLong) && onRefused != nullptr)
+        onRefused (leftOut);
+
+    return kept;
+}
+
 void ProgramListItemComponentWrapper::editorShown (juce::Label*, juce::TextEditor& editor)
 {
-    // The editor takes only what the cell can store, so what the user sees is what is kept.
+    // The editor takes only what the cell can store, so what the user sees is what is kept;
+    // what it leaves out is never left out silently.
     if (cellKind == nameCell)
-        editor.setInputRestrictions (x47263_data::ProgramField::nameLength, x47263_data::ProgramData::nameCharacters());
+    {
+        nameFilter.onRefused = [this] (const juce::String& leftOut) {
+            flashing = true;
+            startTimer (600);
+            repaint();
+
+            if (showNameHint != nullptr)
+                showNameHint (leftOut.isNotEmpty() ? localised ("NameRefusedCharacters").replace ("%1", leftOut.substring (0, 8))
+                                                   : localised ("NameRefusedLength"));
+        };
+        editor.setInputFilter (&nameFilter, false);
+        editor.onTextChange = [this] { repaint(); };
+
+        if (showNameHint != nullptr)
+            showNameHint (localised ("NameEditorHint"));
+    }
     else if (cellKind == authorCell)
+    {
         editor.setInputRestrictions (x47263_data::ProgramInformation::maxAuthorLength);
+    }
+}
+
+void ProgramListItemComponentWrapper::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    if (cellKind == nameCell && showNameHint != nullptr)
+        showNameHint ({});
+
+    flashing = false;
+    stopTimer();
+    repaint();
+}
+
+juce::String ProgramListItemComponentWrapper::getNameCounter() const
+{
+    auto* editor = label.getCurrentTextEditor();
+
+    if (cellKind != nameCell || editor == nullptr)
+        return {};
+
+    return juce::String (editor->getTotalNumChars()) + "/" + juce::String (x47263_data::ProgramField::nameLength);
+}
+
+void ProgramListItemComponentWrapper::timerCallback()
+{
+    stopTimer();
+    flashing = false;
+    repaint();
 }
 
 void ProgramListItemComponentWrapper::labelTextChanged (juce::Label*)
@@ -118,6 +183,22 @@ void ProgramListItemComponentWrapper::setMarkSigns (MarkSigns signs)
 
 void ProgramListItemComponentWrapper::paintOverChildren (juce::Graphics& g)
 {
+    if (const auto counter = getNameCounter(); counter.isNotEmpty())
+    {
+        // How much of the 16 is used, and a red edge for a moment when a key was refused.
+        g.setFont (juce::Font (11.0f));
+        g.setColour (juce::Colour (0xffa0a8b0));
+        g.drawText (counter, getLocalBounds().reduced (4, 0), juce::Justification::centredRight, false);
+
+        if (flashing)
+        {
+            g.setColour (juce::Colour (0xffe05a4e));
+            g.drawRect (getLocalBounds(), 2);
+        }
+
+        return;
+    }
+
     if (! markSigns.favourite && markSigns.tagColours.empty())
         return;
 

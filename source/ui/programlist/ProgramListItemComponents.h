@@ -62,10 +62,21 @@ public:
 };
 
 /** One cell of the program table: its label, and the edit it turns into an undoable change. */
+/** What a name editor takes: the characters a program name holds, up to its length. It says
+    when it took less than was typed (a character no name holds, or one too many). */
+struct NameInputFilter : juce::TextEditor::InputFilter
+{
+    juce::String filterNewText (juce::TextEditor&, const juce::String& newInput) override;
+
+    /** The characters left out (empty when only the length cut the text). */
+    std::function<void (const juce::String& leftOut)> onRefused;
+};
+
 class ProgramListItemComponentWrapper : public juce::Component,
                                         public ProgramListItemMouseListener,
                                         public ProgramListItemMouseListenerHolder,
-                                        public juce::Label::Listener
+                                        public juce::Label::Listener,
+                                        private juce::Timer
 {
 public:
     enum CellKind
@@ -85,6 +96,15 @@ public:
     void itemMouseDrag (juce::Component*, const juce::MouseEvent&) override;
     void labelTextChanged (juce::Label*) override;
     void editorShown (juce::Label*, juce::TextEditor&) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+
+    /** While a name is edited: "5/16" at the cell's right; and whether the cell flashes because
+        the editor refused what was typed. */
+    juce::String getNameCounter() const;
+    bool isFlashing() const noexcept { return flashing; }
+
+    /** Where the name editor's hint and refusals are shown (the header's status line). */
+    static inline std::function<void (const juce::String&)> showNameHint;
 
     ProgramListItemLabel& getLabel() noexcept { return label; }
 
@@ -105,7 +125,11 @@ public:
     bool rowSelected = false;
 
 private:
+    void timerCallback() override;
+
     ProgramListItemLabel label;
     x47263_data::LibraryDocument& document;
     MarkSigns markSigns;
+    NameInputFilter nameFilter;
+    bool flashing = false;
 };

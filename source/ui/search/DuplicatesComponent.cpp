@@ -1,5 +1,6 @@
 #include "ui/search/DuplicatesComponent.h"
 #include "menu/ApplicationMenuManager.h"
+#include "ui/search/IndexedProgramActions.h"
 #include "foundation/CTRVResource.h"
 #include "ui/dragdrop/ProgramPaneDragItem.h"
 #include "ui/style/FontLibrary.h"
@@ -147,7 +148,7 @@ void DuplicatesComponent::paintListBoxItem (int row, juce::Graphics& g, int widt
     g.drawText (entry.program.name, area.removeFromLeft (area.getWidth() / 3), juce::Justification::centredLeft, true);
     g.setColour (dimText);
     // The file and the place first: a long folder is what the row cuts short.
-    g.drawText ((entry.program.file.getFileName() + "  " + entry.program.positionLabel).trimEnd() + "    "
+    g.drawText (IndexedProgramActions::placeOf (entry.program) + "    "
                     + entry.program.file.getParentDirectory().getFullPathName(),
                 area, juce::Justification::centredLeft, true);
 }

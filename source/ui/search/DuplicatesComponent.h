@@ -3,6 +3,7 @@
 #include "ui/collection/MarkableView.h"
 #include "ui/search/IndexedProgramActions.h"
 #include "ui/search/ProgramIndexKeeper.h"
+#include "ui/window/WindowKeys.h"
 
 namespace ui
 {
@@ -74,5 +75,8 @@ public:
     /** Opens the window, or brings it to the front and asks the index again. Message thread. */
     static void show();
     static DuplicatesWindow* getOpenWindow();
+
+private:
+    ui::WindowCloseKeys closeKeys { *this };
 };
 } // namespace ui

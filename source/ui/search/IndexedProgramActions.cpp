@@ -5,6 +5,9 @@
 #include "file/FileErrors.h"
 #include "file/index/SoundFingerprint.h"
 #include "ui/history/CompareComponent.h"
+#include "data/PresetData.h"
+#include "file/ProgramFiles.h"
+#include <map>
 
 namespace ui::IndexedProgramActions
 {
@@ -50,6 +53,33 @@ void showInBrowser (const file::index::IndexedProgram& program)
 {
     if (browserRevealer != nullptr && browserShows (program.file))
         browserRevealer (program.file);
+}
+
+juce::String placeOf (const file::index::IndexedProgram& program)
+{
+    auto where = program.file.getFileName();
+
+    if (program.kind == "preset")
+    {
+        // Read once per file for the rows that show it; a preset's title is in its manifest.
+        static std::map<juce::String, std::pair<juce::Time, juce::String>> titles;
+        const auto path = program.file.getFullPathName();
+        const auto modified = program.file.getLastModificationTime();
+        auto& known = titles[path];
+
+        if (known.first != modified)
+        {
+            auto preset = std::make_unique<x47263_data::PresetData>();
+            known = { modified, x47263_file::PresetFileReader (preset.get()).read (program.file) == file::ReadErrorNoError
+                                    ? preset->getInformation().Name.trim()
+                                    : juce::String() };
+        }
+
+        if (known.second.isNotEmpty())
+            where = known.second;
+    }
+
+    return (where + "  " + program.positionLabel).trimEnd();
 }
 
 void perform (Item item, const file::index::IndexedProgram& program)

@@ -30,6 +30,10 @@ inline std::function<void (const juce::File&)> browserRevealer;
 
 void perform (Item, const file::index::IndexedProgram&);
 
+/** Where a program lives as a row shows it: "Bass.zdrlib  A3", a preset by its title
+    ("Factory Preset  12") rather than the name of its file in the preset folder. */
+juce::String placeOf (const file::index::IndexedProgram&);
+
 /** What the marking items of a row menu act on: these found programs. */
 RowsToMark rowsToMark (const std::vector<file::index::IndexedProgram>&);
 

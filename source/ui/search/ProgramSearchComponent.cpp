@@ -16,11 +16,6 @@ constexpr int chipHeight = 20, chipGap = 4;
 
 juce::Font chipFont() { return FontLibrary::getInstance()->makeFont (12.0f); }
 
-/** Where a result lives: "Bass.zdrlib  A3". */
-juce::String placeOf (const file::index::IndexedProgram& program)
-{
-    return (program.file.getFileName() + "  " + program.positionLabel).trimEnd();
-}
 } // namespace
 
 /** One filter under the field: a pill that is filled while it is on. */
@@ -328,7 +323,7 @@ void ProgramSearchComponent::paintListBoxItem (int row, juce::Graphics& g, int w
     g.setColour (dimText);
     g.setFont (fonts->makeFont (12.0f));
     g.drawText (program.author, top.removeFromRight (authorWidth), juce::Justification::centredRight, true);
-    g.drawText (placeOf (program), area, juce::Justification::centredLeft, true);
+    g.drawText (IndexedProgramActions::placeOf (program), area, juce::Justification::centredLeft, true);
 }
 
 juce::String ProgramSearchComponent::getTooltipForRow (int row)

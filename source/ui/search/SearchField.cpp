@@ -31,11 +31,28 @@ struct SearchField::Editor : juce::TextEditor
         if (owner.onKeyPress != nullptr && owner.onKeyPress (key))
             return true;
 
+        // The framework types any character with Ctrl; a menu's shortcut (Ctrl+, for the
+        // preferences) goes on to the window instead. Only the editing keys stay here.
+        if (isMenuShortcut (key))
+            return false;
+
         return juce::TextEditor::keyPressed (key);
     }
 
     SearchField& owner;
 };
+
+bool SearchField::isMenuShortcut (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    // Alt stays out: some layouts type characters with it.
+    if (! mods.isCtrlDown() || key.getTextCharacter() < ' ')
+        return false;
+
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    return ! juce::String ("acvxyz").containsChar (code);
+}
 
 SearchField::SearchField()
 {

@@ -34,6 +34,10 @@ public:
     /** Sees every key before the editor does; true when it used the key. */
     std::function<bool (const juce::KeyPress&)> onKeyPress;
 
+    /** A key with Ctrl that is no editing key of a text field (Ctrl+A, C, V, X, Y, Z): it
+        belongs to the menus, not to the text. */
+    static bool isMenuShortcut (const juce::KeyPress&);
+
     /** Whether an editor exists: false only while the program is in the background. */
     bool isAwake() const noexcept { return editor != nullptr; }
 

@@ -1,6 +1,7 @@
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/style/FileDescriptions.h"
 #include "ui/style/FontLibrary.h"
+#include "ui/style/DefaultButton.h"
 
 namespace x47263_ui
 {
@@ -58,6 +59,56 @@ DefaultLookAndFeel::DefaultLookAndFeel()
 }
 
 juce::Font DefaultLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return namedFont ("TextButton"); }
+
+const juce::Colour DefaultLookAndFeel::focusColour (0xff4da3ff);
+
+namespace
+{
+// The button Return presses carries an edge of the focus colour, so it reads as the default.
+void drawDefaultEdge (juce::Graphics& g, juce::Button& button)
+{
+    if (! ui::isDefaultButton (button))
+        return;
+
+    g.setColour (DefaultLookAndFeel::focusColour.withAlpha (button.isEnabled() ? 0.9f : 0.35f));
+    g.drawRect (button.getLocalBounds(), 2);
+}
+
+// Drawn just outside the control, above its siblings, so no control hides where the keys go.
+std::unique_ptr<juce::FocusOutline> makeFocusRing()
+{
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        juce::Rectangle<int> getOutlineBounds (juce::Component& c) override { return c.getScreenBounds().expanded (3); }
+
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            g.setColour (DefaultLookAndFeel::focusColour);
+            g.drawRoundedRectangle (juce::Rectangle<float> ((float) width, (float) height).reduced (1.0f), 3.0f, 2.0f);
+        }
+    };
+
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
+}
+} // namespace
+
+void DefaultLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                               bool isHighlighted, bool isDown)
+{
+    juce::LookAndFeel_V3::drawButtonBackground (g, button, backgroundColour, isHighlighted, isDown);
+    drawDefaultEdge (g, button);
+}
+
+std::unique_ptr<juce::FocusOutline> DefaultLookAndFeel::createFocusOutlineForComponent (juce::Component&) { return makeFocusRing(); }
+
+void DialogLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool isHighlighted,
+                                       bool isDown)
+{
+    juce::LookAndFeel_V4::drawButtonBackground (g, button, backgroundColour, isHighlighted, isDown);
+    drawDefaultEdge (g, button);
+}
+
+std::unique_ptr<juce::FocusOutline> DialogLook::createFocusOutlineForComponent (juce::Component&) { return makeFocusRing(); }
 juce::Font DefaultLookAndFeel::getAlertWindowTitleFont() { return namedFont ("AlertWindowTitle"); }
 juce::Font DefaultLookAndFeel::getAlertWindowMessageFont() { return namedFont ("AlertWindowMessage"); }
 juce::Font DefaultLookAndFeel::getAlertWindowFont() { return namedFont ("AlertWindow"); }

@@ -19,6 +19,9 @@ public:
     }
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                               bool isDown) override;
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
@@ -40,10 +43,23 @@ public:
                              const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory,
                              bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
+    /** The colour of the focus ring and of the default button's edge. */
+    static const juce::Colour focusColour;
+
     /** Room on either side of a top-level menu title. */
     static constexpr int menuBarTitlePadding = 10;
 
     /** Width of a top-level menu title: its text in the menu font and the padding either side. */
     static int menuBarItemWidth (const juce::String& title);
+};
+
+/** The framework's own look with the same focus ring and default button edge, for dialogs whose
+    controls have no look of their own. */
+class DialogLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                               bool isDown) override;
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
 };
 } // namespace x47263_ui

@@ -27,19 +27,44 @@ void ConnectionStatusComponent::update()
     }
 }
 
+void ConnectionStatusComponent::showOutcome (const juce::String& text)
+{
+    outcome = text;
+
+    if (outcome.isEmpty())
+        stopTimer();
+    else
+        startTimer (outcomeMilliseconds);
+
+    repaint();
+}
+
+void ConnectionStatusComponent::timerCallback() { showOutcome ({}); }
+
 juce::String ConnectionStatusComponent::getText() const
 {
+    if (outcome.isNotEmpty())
+        return outcome;
+
     switch (state)
     {
         case State::connected: return localised ("ConnectionStateConnected");
         case State::searching: return localised ("ConnectionStateSearching");
-        default: return localised ("ConnectionStateNotConnected");
+        default: break;
     }
+
+    // Not there because the JACK server it was reached through stopped: that is what to fix.
+    if (const auto status = midi::MidiDeviceManager::getInstance()->getMidiSystemStatus(); status && status->jackStopped)
+        return localised ("ConnectionStateJackStopped");
+
+    return localised ("ConnectionStateNotConnected");
 }
 
 void ConnectionStatusComponent::paint (juce::Graphics& g)
 {
-    const auto colour = state == State::connected ? juce::Colour (0xff5fd35f) : state == State::searching ? juce::Colour (0xffe8b44a) : juce::Colour (0xff8a8a8a);
+    const auto colour = outcome.isNotEmpty()      ? juce::Colour (0xff6cb6ff)
+                        : state == State::connected ? juce::Colour (0xff5fd35f)
+                        : state == State::searching ? juce::Colour (0xffe8b44a) : juce::Colour (0xff8a8a8a);
     const auto font = ui::FontLibrary::getInstance()->getDefaultFont().withHeight (13.0f);
     const auto text = getText();
     const auto dot = 8.0f, padding = 8.0f;

@@ -6,7 +6,8 @@
 /** A short line in the header that says whether the instrument is connected, being
     searched for, or not there; it follows the device manager. */
 class ConnectionStatusComponent : public juce::Component,
-                                  private midi::MidiDeviceManagerListener
+                                  private midi::MidiDeviceManagerListener,
+                                  private juce::Timer
 {
 public:
     using State = midi::MidiDeviceManager::ConnectionState;
@@ -19,11 +20,21 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** What a transfer did ("14 programs written and read back."), shown in place of the
+        connection for a few seconds; an empty text goes back to the connection at once. */
+    void showOutcome (const juce::String& text);
+    juce::String getOutcome() const { return outcome; }
+
+    static constexpr int outcomeMilliseconds = 8000;
+
 private:
     void deviceScanStarted() override { update(); }
     void deviceScanCompleted() override { update(); }
     void connectionStateChanged() override { update(); }
     void update();
+    void timerCallback() override;
+
+    juce::String outcome;
 
     State state = State::closed;
 

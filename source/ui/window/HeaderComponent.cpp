@@ -86,5 +86,5 @@ void HeaderComponent::resized()
         buttons[i]->setBounds (getWidth() - buttonLayouts[i].fromRight, buttonLayouts[i].y, 95, 29);
 
     // Beside the lower row of buttons, ending where the send buttons begin.
-    connectionStatus.setBounds (getWidth() - 219 - 14 - 260, 52, 260, 22);
+    connectionStatus.setBounds (getWidth() - 219 - 14 - 360, 52, 360, 22);
 }

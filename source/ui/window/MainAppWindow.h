@@ -4,6 +4,7 @@
 #include "ui/platform/X11WindowSizeHints.h"
 #include "ui/style/DefaultLookAndFeel.h"
 #include "ui/window/WindowPlacement.h"
+#include "ui/window/WindowKeys.h"
 
 /** The librarian's one document window: fixed size, its title following the library file
     and its modified state, its position remembered between runs. */
@@ -32,6 +33,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
 private:
+    ui::WindowCloseKeys closeKeys { *this, false };
     ui::WindowPlacement placement;
     x47263_ui::DefaultLookAndFeel lookAndFeel;
     ui::FixedWindowSize fixedSize;

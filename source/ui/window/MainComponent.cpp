@@ -2,6 +2,7 @@
 #include "ui/collection/MarkableView.h"
 #include "ui/window/MainAppWindow.h"
 #include "ui/dragdrop/FileDropRules.h"
+#include "ui/programlist/ProgramListItemComponents.h"
 
 MainComponent::MainComponent()
 {
@@ -11,6 +12,11 @@ MainComponent::MainComponent()
     programPane = std::make_unique<ProgramPaneComponent>();
     addAndMakeVisible (*programPane);
 
+    // What a name holds, in the header's status line while a name is edited.
+    ProgramListItemComponentWrapper::showNameHint = [this] (const juce::String& text) {
+        header->getConnectionStatus().showOutcome (text);
+    };
+
     // The marking keys act on the table when the focus is elsewhere in this window.
     ui::setMainMarkableView (&programPane->getRightPane().getProgramList(), this);
 
@@ -18,7 +24,11 @@ MainComponent::MainComponent()
     setSize (MainAppWindow::windowWidth, MainAppWindow::windowHeight - 20);
 }
 
-MainComponent::~MainComponent() { ui::setMainMarkableView (nullptr, nullptr); }
+MainComponent::~MainComponent()
+{
+    ProgramListItemComponentWrapper::showNameHint = nullptr;
+    ui::setMainMarkableView (nullptr, nullptr);
+}
 
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files) { return ui::FileDropRules::isInterested (files); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { ui::FileDropRules::filesDropped (files); }
