@@ -34,6 +34,7 @@
 #include "ui/dialogs/ImportReportComponent.h"
 #include "ui/history/HistoryKeeper.h"
 #include "ui/platform/MainLoopWake.h"
+#include "ui/platform/X11EventQueueWatch.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include "ui/search/DuplicatesComponent.h"
 #include "ui/window/MainComponent.h"
@@ -691,9 +692,20 @@ void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::Applicat
     result.setActive (enabled);
 }
 
+bool ApplicationMenuCommands::repeatsWhileKeyHeld (int id)
+{
+    return id == editUndo || id == editRedo;
+}
+
 bool ApplicationMenuCommands::perform (const InvocationInfo& info)
 {
     if (ui::ModalDialogState::getInstance()->isModalDialogOpen())
+        return true;
+
+    // The framework invokes a key's command for every press the window receives, repeats of
+    // a held key included; a key whose release never reached the server repeats for ever.
+    if (info.invocationMethod == InvocationInfo::fromKeyPress && ! repeatsWhileKeyHeld (info.commandID)
+        && ui::X11EventQueueWatch::isHandlingAutoRepeatedKeyPress())
         return true;
 
     return performCommand (info.commandID);
