@@ -1,4 +1,5 @@
 #include "file/collection/Collection.h"
+#include "foundation/RegularFile.h"
 #include "file/index/SoundFingerprint.h"
 #include "file/index/SqliteStatement.h"
 #include "foundation/ApplicationFolders.h"
@@ -866,8 +867,9 @@ std::optional<juce::var> Collection::readFile (const juce::File& source)
 {
     // A collection file is far smaller than this.
     juce::var document;
+    juce::MemoryBlock bytes;
 
-    if (! source.existsAsFile() || source.getSize() > 256 * 1024 * 1024 || juce::JSON::parse (source.loadFileAsString(), document).failed())
+    if (! file::loadRegularFile (source, 256 * 1024 * 1024, bytes).ok() || juce::JSON::parse (bytes.toString(), document).failed())
         return std::nullopt;
 
     return document;
