@@ -26,6 +26,20 @@ void SnapshotWriter::keep (const x47263_data::LibraryData& library, std::vector<
     workArrived.signal();
 }
 
+SnapshotHistory::Outcome SnapshotWriter::keepAndWait (const x47263_data::LibraryData& library, std::vector<int> slots,
+                                                      const juce::String& kind)
+{
+    auto waiting = std::make_shared<std::promise<SnapshotHistory::Outcome>>();
+    auto outcome = waiting->get_future();
+    {
+        const juce::ScopedLock sl (lock);
+        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime(), waiting });
+        idle.reset();
+    }
+    workArrived.signal();
+    return outcome.get();
+}
+
 bool SnapshotWriter::waitUntilIdle (int timeoutMilliseconds)
 {
     return idle.wait ((double) timeoutMilliseconds);
@@ -64,7 +78,9 @@ void SnapshotWriter::run()
         juce::File written;
         const auto outcome = history.add (job.library, job.slots, job.kind, job.time, &written);
 
-        if (outcome == SnapshotHistory::Outcome::failed && ! std::exchange (warned, true) && warning)
+        if (job.waiting != nullptr)
+            job.waiting->set_value (outcome);
+        else if (outcome == SnapshotHistory::Outcome::failed && ! std::exchange (warned, true) && warning)
             warning (history.getFolder());
 
         if (onWritten)

@@ -495,7 +495,7 @@ void runWrite (x47263_midi::WriteSelectedProgramProcess& process)
         // Taken here: the keeper is made on the message thread, the process calls it on its own.
         auto* keeper = ui::HistoryKeeper::getInstance();
         process.setBackupKeeper ([keeper] (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)
-                                 { keeper->keep (replaced, slots, file::SnapshotKind::beforeWrite); });
+                                 { return keeper->keepBeforeWrite (replaced, slots); });
     }
 
     x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
