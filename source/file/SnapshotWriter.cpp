@@ -1,4 +1,5 @@
 #include "file/SnapshotWriter.h"
+#include "file/SafeFileWriter.h"
 
 namespace file
 {
@@ -20,7 +21,7 @@ void SnapshotWriter::keep (const x47263_data::LibraryData& library, std::vector<
     {
         const juce::ScopedLock sl (lock);
         // The time of the reception, not of the write that may follow it later.
-        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime() });
+        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime(), nullptr });
         idle.reset();
     }
     workArrived.signal();
@@ -47,6 +48,9 @@ bool SnapshotWriter::waitUntilIdle (int timeoutMilliseconds)
 
 void SnapshotWriter::run()
 {
+    // What snapshots killed mid-write left, once at start-up.
+    SafeFileWriter::removeLeftTemporaryFiles (history.getFolder());
+
     for (;;)
     {
         Job job;
