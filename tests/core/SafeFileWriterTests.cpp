@@ -301,7 +301,9 @@ TEST (SafeFileWriter, KilledSavesLeaveTheTargetWholeAndNothingBehind)
         for (const auto& name : namesIn (history))
         {
             if (! name.startsWithChar ('.'))
+            {
                 EXPECT_NE (fillOf (history.getChildFile (name)), -1) << name;
+            }
         }
 
         killedMidWrite += namesIn (folder.folder).size() + namesIn (history).size() > 5 ? 1 : 0;
