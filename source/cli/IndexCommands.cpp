@@ -32,18 +32,28 @@ void printRow (std::ostream& out, const IndexedProgram& program, const char* ind
         << program.file.getFullPathName() << "\n";
 }
 
-void noteAnEmptyIndex (const ProgramIndex& index, std::ostream& err)
+/** False, with the reason, for an index that is there but cannot be opened: then no answer of
+    the command would be true. An index that is not there yet, or empty, is only noted. */
+bool checkIndex (const ProgramIndex& index, const char* command, std::ostream& err)
 {
+    if (!index.isOpen() && !index.isMissing())
+    {
+        err << "zdrtool " << command << ": the index cannot be read: " << index.getProblem() << std::endl;
+        return false;
+    }
+
     if (index.fileCount() == 0)
         err << "the index holds no files yet: run zdrtool index" << std::endl;
+
+    return true;
 }
 } // namespace
 
 int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "index", { 0, { "--rebuild" } }, err);
+    const auto given = parseArguments (arguments, "index", {0, {"--rebuild"}}, err);
 
-    if (! given)
+    if (!given)
         return exitUsage;
 
     const auto rebuild = given->has ("--rebuild");
@@ -51,36 +61,46 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
     const auto databaseFile = ProgramIndex::defaultDatabaseFile();
     const auto roots = x47263_preferences::indexRoots (x47263_preferences::readFoldersToSearch());
     const auto progress = file::index::IndexUpdater::updateOnce (databaseFile, roots, rebuild);
-    const ProgramIndex index (databaseFile);
+    const auto index = ProgramIndex::openToRead (databaseFile);
 
-    if (! index.isOpen())
+    if (index->isOpen())
+        out << "files: " << index->fileCount() << "\nprograms: " << index->programCount() << "\nunreadable: " << progress.unreadable
+            << std::endl;
+
+    // A pass that could not store everything is no success, whatever it did store.
+    if (progress.problem.isNotEmpty() || !index->isOpen())
     {
-        err << databaseFile.getFullPathName() << ": the index cannot be opened" << std::endl;
+        err << "zdrtool index: not every file could be stored: " << (progress.problem.isNotEmpty() ? progress.problem : index->getProblem())
+            << std::endl;
         return 1;
     }
 
-    out << "files: " << index.fileCount() << "\nprograms: " << index.programCount() << "\nunreadable: " << progress.unreadable << std::endl;
     return 0;
 }
 
 int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "search", { 1, { "--json" } }, err);
+    const auto given = parseArguments (arguments, "search", {1, {"--json"}}, err);
 
-    if (! given)
+    if (!given)
         return exitUsage;
 
     const auto query = file::index::SearchQuery::parse (given->positional[0]);
 
-    if (! query.unknown.isEmpty())
+    if (!query.unknown.isEmpty())
     {
         err << "zdrtool search: not a search term: " << query.unknown.joinIntoString (", ")
             << " (the terms are tag:NAME, is:favourite, is:hidden, is:reviewed and rating>=N)" << std::endl;
         return exitUsage;
     }
 
-    const ProgramIndex index (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
-    noteAnEmptyIndex (index, err);
+    // A search only reads: a cache on a full or read-only disk is searched as it is.
+    const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
+    const auto& index = *opened;
+
+    if (!checkIndex (index, "search", err))
+        return 1;
+
     const auto results = index.search (query);
 
     if (given->has ("--json"))
@@ -106,13 +126,17 @@ int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostre
 
 int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "duplicates", { 0, { "--json" } }, err);
+    const auto given = parseArguments (arguments, "duplicates", {0, {"--json"}}, err);
 
-    if (! given)
+    if (!given)
         return exitUsage;
 
-    const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
-    noteAnEmptyIndex (index, err);
+    const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile());
+    const auto& index = *opened;
+
+    if (!checkIndex (index, "duplicates", err))
+        return 1;
+
     const auto groups = index.findDuplicates();
 
     if (given->has ("--json"))

@@ -2,9 +2,10 @@
 #include "file/index/SoundFingerprint.h"
 #include "file/index/SqliteStatement.h"
 #include <algorithm>
+#include <cerrno>
 #include <map>
-#include <unordered_set>
 #include <sqlite3.h>
+#include <unordered_set>
 
 namespace file::index
 {
@@ -61,7 +62,10 @@ juce::String prefixEnd (const juce::String& prefix)
 
 } // namespace
 
-juce::String nameKey (const juce::String& name) { return name.trim().toLowerCase(); }
+juce::String nameKey (const juce::String& name)
+{
+    return name.trim().toLowerCase();
+}
 
 /** What the collection's terms test, in memory on the query connection's thread: each
     program's sound by its id, and the marked sounds. Joining every text match to its program
@@ -95,12 +99,14 @@ struct IndexDatabase::MarkCache
 
         for (const auto& group : query.tagGroups)
         {
-            const auto any = std::any_of (group.begin(), group.end(), [this, sound] (const juce::String& tag) {
-                const auto tagged = soundsByTag.find (tag.toLowerCase());
-                return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
-            });
+            const auto any = std::any_of (group.begin(), group.end(),
+                                          [this, sound] (const juce::String& tag)
+                                          {
+                                              const auto tagged = soundsByTag.find (tag.toLowerCase());
+                                              return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
+                                          });
 
-            if (! any)
+            if (!any)
                 return false;
         }
 
@@ -108,34 +114,148 @@ struct IndexDatabase::MarkCache
     }
 };
 
-IndexDatabase::IndexDatabase (const juce::File& file)
+IndexDatabase::IndexDatabase (const juce::File& file, Access access) : location (file)
 {
+    missing = !file.existsAsFile();
+
+    if (access == Access::readOnly)
+    {
+        if (!openToRead (file))
+        {
+            noteProblem (file);
+            close();
+        }
+
+        return;
+    }
+
     file.getParentDirectory().createDirectory();
 
     if (open (file) && prepareSchema())
         return;
 
+    // Only a file that is really damaged or of another kind is set aside: one that cannot be
+    // opened or written now (a full or read-only disk, no permission, a lock) stays as it is.
+    if (!isDamaged())
+    {
+        noteProblem (file);
+        close();
+        return;
+    }
+
     close();
     setAside = true;
 
-    // A cache: whatever was there is kept beside for a look, and the index starts again.
-    const auto aside = file.getSiblingFile (file.getFileName() + ".set-aside");
-    aside.deleteFile();
-    file.moveFileTo (aside);
+    // A cache: whatever was there is kept beside for a look, beside any earlier one, and the
+    // index starts again.
+    auto aside = file.getSiblingFile (file.getFileName() + ".set-aside");
 
-    for (auto suffix : { "-wal", "-shm" })
-        file.getSiblingFile (file.getFileName() + suffix).deleteFile();
+    for (int n = 2; aside.exists() || aside.isSymbolicLink(); ++n)
+        aside = file.getSiblingFile (file.getFileName() + ".set-aside-" + juce::String (n));
 
-    if (! (open (file) && prepareSchema()))
+    if (!file.moveFileTo (aside))
+    {
+        noteProblem (file);
+        return;
+    }
+
+    for (auto suffix : {"-wal", "-shm"})
+        file.getSiblingFile (file.getFileName() + suffix).moveFileTo (aside.getSiblingFile (aside.getFileName() + suffix));
+
+    foreignSchema = false;
+
+    if (!(open (file) && prepareSchema()))
+    {
+        noteProblem (file);
         close();
+    }
 }
 
-IndexDatabase::~IndexDatabase() { close(); }
+bool IndexDatabase::isDamaged() const
+{
+    const auto code = failure & 0xff;
+    return foreignSchema || code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
+
+void IndexDatabase::noteProblem (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory().getFullPathName();
+    const auto code = failure & 0xff;
+    const auto errorNumber = db != nullptr ? sqlite3_system_errno (db) : 0;
+
+    if (code == SQLITE_READONLY || errorNumber == EROFS || errorNumber == EACCES || errorNumber == EPERM)
+        problem = folder + " cannot be written (a read-only file system or no permission)";
+    else if (code == SQLITE_FULL || errorNumber == ENOSPC || errorNumber == EDQUOT)
+        problem = "the disk holding " + folder + " is full";
+    else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        problem = file.getFullPathName() + " is locked by another program";
+    else if (isDamaged())
+        problem = file.getFullPathName() + " is damaged or of another version: zdrtool index makes it anew";
+    else if (missing)
+        problem = "there is no index at " + file.getFullPathName() + " yet: run zdrtool index";
+    else
+        problem = file.getFullPathName() + " cannot be opened" +
+                  (db != nullptr ? juce::String (" (") + sqlite3_errmsg (db) + ")" : juce::String());
+}
+
+bool IndexDatabase::openToRead (const juce::File& file)
+{
+    if (missing)
+        return false;
+
+    // Read as it is; a folder that cannot take the shared-memory file of a WAL database (a
+    // read-only mount) is read as unchanging instead.
+    for (const bool immutable : {false, true})
+    {
+        close();
+        auto path = file.getFullPathName();
+        int flags = SQLITE_OPEN_READONLY;
+
+        if (immutable)
+        {
+            path = "file:" + path.replace ("%", "%25").replace ("?", "%3f").replace ("#", "%23") + "?immutable=1";
+            flags |= SQLITE_OPEN_URI;
+        }
+
+        if (sqlite3_open_v2 (path.toRawUTF8(), &db, flags, nullptr) != SQLITE_OK)
+        {
+            failure = sqlite3_extended_errcode (db);
+            continue;
+        }
+
+        sqlite3_busy_timeout (db, 5000);
+        Statement query (db, "PRAGMA user_version");
+
+        if (!query.next())
+        {
+            failure = sqlite3_extended_errcode (db);
+            continue;
+        }
+
+        if (query.integer (0) != schemaVersion)
+        {
+            foreignSchema = true;
+            return false;
+        }
+
+        return true;
+    }
+
+    return false;
+}
+
+IndexDatabase::~IndexDatabase()
+{
+    close();
+}
 
 bool IndexDatabase::open (const juce::File& file)
 {
     if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        failure = sqlite3_extended_errcode (db);
         return false;
+    }
 
     // Another copy of the program may be writing a batch: wait for it rather than fail.
     sqlite3_busy_timeout (db, 5000);
@@ -143,8 +263,13 @@ bool IndexDatabase::open (const juce::File& file)
     Statement journal (db, "PRAGMA journal_mode=WAL");
     // Whole passes write hundreds of thousands of rows: a larger page cache and mapped reads
     // keep SQLite from reading its own pages back through the kernel over and over.
-    return journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") && exec ("PRAGMA cache_size=-32768")
-           && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
+    const bool ready = journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") &&
+                       exec ("PRAGMA cache_size=-32768") && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
+
+    if (!ready)
+        failure = sqlite3_extended_errcode (db);
+
+    return ready;
 }
 
 void IndexDatabase::close()
@@ -153,7 +278,10 @@ void IndexDatabase::close()
     db = nullptr;
 }
 
-bool IndexDatabase::exec (const char* sql) const { return db != nullptr && sqlite3_exec (db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool IndexDatabase::exec (const char* sql) const
+{
+    return db != nullptr && sqlite3_exec (db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 bool IndexDatabase::prepareSchema()
 {
@@ -164,24 +292,43 @@ bool IndexDatabase::prepareSchema()
     };
 
     if (const auto found = version(); found == schemaVersion)
-        return Statement (db, "SELECT id, path, kind, size, modified, readable FROM files LIMIT 1").isValid();
-    else if (found != 0)
+    {
+        if (Statement (db, "SELECT id, path, kind, size, modified, readable FROM files LIMIT 1").isValid())
+            return true;
+
+        failure = sqlite3_extended_errcode (db);
+        foreignSchema = (failure & 0xff) == SQLITE_ERROR; // the version is ours, the tables are not
         return false;
+    }
+    else if (found != 0)
+    {
+        // An older or foreign schema is made anew; a version that cannot be read says why.
+        failure = sqlite3_extended_errcode (db);
+        foreignSchema = found > 0;
+        return false;
+    }
 
     // Made once, by whichever copy of the program gets here first.
-    if (! exec ("BEGIN IMMEDIATE"))
+    if (!exec ("BEGIN IMMEDIATE"))
         return false;
 
     auto made = version() == schemaVersion;
 
-    if (! made && version() == 0 && countOf ("SELECT count(*) FROM sqlite_schema") == 0)
-        made = exec (schema) && exec ("PRAGMA user_version=1");
+    if (!made && version() == 0)
+    {
+        // Tables without our version: an older index, or a database of something else.
+        if (countOf ("SELECT count(*) FROM sqlite_schema") == 0)
+            made = exec (schema) && exec ("PRAGMA user_version=1");
+        else
+            foreignSchema = true;
+    }
 
     static_assert (schemaVersion == 1, "the version written above");
 
     if (made && exec ("COMMIT"))
         return true;
 
+    failure = sqlite3_extended_errcode (db);
     exec ("ROLLBACK");
     return false;
 }
@@ -197,7 +344,7 @@ std::map<juce::String, juce::StringArray> IndexDatabase::filesHoldingSounds (con
     std::map<juce::String, juce::StringArray> holders;
     Statement query (db, "SELECT DISTINCT f.path FROM programs p JOIN files f ON f.id = p.file WHERE p.fingerprint = ?1");
 
-    if (! query.isValid())
+    if (!query.isValid())
         return holders;
 
     for (const auto& fingerprint : fingerprints)
@@ -212,9 +359,18 @@ std::map<juce::String, juce::StringArray> IndexDatabase::filesHoldingSounds (con
     return holders;
 }
 
-int IndexDatabase::countPrograms() const { return countOf ("SELECT count(*) FROM programs"); }
-int IndexDatabase::countFiles() const { return countOf ("SELECT count(*) FROM files"); }
-int IndexDatabase::countUnreadable() const { return countOf ("SELECT count(*) FROM files WHERE readable = 0"); }
+int IndexDatabase::countPrograms() const
+{
+    return countOf ("SELECT count(*) FROM programs");
+}
+int IndexDatabase::countFiles() const
+{
+    return countOf ("SELECT count(*) FROM files");
+}
+int IndexDatabase::countUnreadable() const
+{
+    return countOf ("SELECT count(*) FROM files WHERE readable = 0");
+}
 
 std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
 {
@@ -222,7 +378,7 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
     Statement query (db, "SELECT path, size, modified, readable FROM files");
 
     while (query.next())
-        result[query.text (0)] = { query.integer (1), query.integer (2), query.integer (3) != 0 };
+        result[query.text (0)] = {query.integer (1), query.integer (2), query.integer (3) != 0};
 
     return result;
 }
@@ -230,18 +386,26 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
 // The text indexes are written once per batch, from the rows the batch added (ids never come
 // back, so they are those above the largest at its start): FTS5 writes what it holds at every
 // statement, and a statement per program made a pass many times slower.
-constexpr const char* textColumns[] = { "name", "author", "comment" };
+constexpr const char* textColumns[] = {"name", "author", "comment"};
 
 bool IndexDatabase::beginBatch()
 {
     inBatch = exec ("BEGIN IMMEDIATE");
+
+    if (!inBatch && db != nullptr)
+    {
+        writeFailed = true;
+        failure = sqlite3_extended_errcode (db);
+        noteProblem (location);
+    }
+
     batchStart = countOf ("SELECT coalesce (max (id), 0) FROM programs");
     return inBatch;
 }
 
 bool IndexDatabase::commitBatch()
 {
-    if (! inBatch)
+    if (!inBatch)
         return false;
 
     inBatch = false;
@@ -249,13 +413,18 @@ bool IndexDatabase::commitBatch()
 
     for (const juce::String column : textColumns)
     {
-        Statement add (db, ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
+        Statement add (
+            db,
+            ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
         written = add.bind (1, batchStart).run() && written;
     }
 
     if (written && exec ("COMMIT"))
         return true;
 
+    writeFailed = true;
+    failure = sqlite3_extended_errcode (db);
+    noteProblem (location);
     exec ("ROLLBACK");
     return false;
 }
@@ -267,7 +436,12 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
 
     Statement addFile (db, "INSERT INTO files (path, kind, size, modified, readable) VALUES (?1, ?2, ?3, ?4, ?5)");
 
-    if (! addFile.bind (1, path).bind (2, kind).bind (3, record.size).bind (4, record.modified).bind (5, (juce::int64) record.readable).run())
+    if (!addFile.bind (1, path)
+             .bind (2, kind)
+             .bind (3, record.size)
+             .bind (4, record.modified)
+             .bind (5, (juce::int64) record.readable)
+             .run())
         return;
 
     const auto fileId = (juce::int64) sqlite3_last_insert_rowid (db);
@@ -277,7 +451,10 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
     for (const auto& program : programs)
     {
         addProgram.bind (1, fileId).bind (2, (juce::int64) program.position).bind (3, program.label).bind (4, program.name);
-        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, fingerprintValue (program.fingerprint));
+        addProgram.bind (5, nameKey (program.name))
+            .bind (6, program.author)
+            .bind (7, program.comment)
+            .bind (8, fingerprintValue (program.fingerprint));
         addProgram.run();
     }
 }
@@ -288,14 +465,15 @@ void IndexDatabase::removePrograms (const char* fileCondition, const std::functi
     // batch are not in it yet.
     for (const juce::String column : textColumns)
     {
-        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " + column
-                               + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
+        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " +
+                               column + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
                                   .toRawUTF8());
         bind (forget);
         forget.bind (9, batchStart).run();
     }
 
-    Statement remove (db, (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
+    Statement remove (db,
+                      (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
     bind (remove);
     remove.run();
 
@@ -365,13 +543,13 @@ juce::String jsonList (const Ids& ids)
 
 bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
 {
-    if (collectionAttached || db == nullptr || collectionFile == juce::File() || ! collectionFile.existsAsFile())
+    if (collectionAttached || db == nullptr || collectionFile == juce::File() || !collectionFile.existsAsFile())
         return collectionAttached;
 
     Statement attach (db, "ATTACH DATABASE ?1 AS c");
     attach.bind (1, collectionFile.getFullPathName());
 
-    if (! attach.run())
+    if (!attach.run())
         return false;
 
     // A collection just being made has no tables yet: looked at again on the next search.
@@ -379,7 +557,7 @@ bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
     collectionAttached = tables.next() && tables.integer (0) == 3;
     tables.reset();
 
-    if (! collectionAttached)
+    if (!collectionAttached)
         exec ("DETACH DATABASE c");
 
     return collectionAttached;
@@ -391,7 +569,8 @@ void IndexDatabase::refreshMarkCache() const
         markCache = std::make_unique<MarkCache>();
 
     auto& cache = *markCache;
-    const auto version = [this] (const char* sql) {
+    const auto version = [this] (const char* sql)
+    {
         Statement query (db, sql);
         return query.next() ? query.integer (0) : -2;
     };
@@ -417,7 +596,8 @@ void IndexDatabase::refreshMarkCache() const
         cache.rating.clear();
         cache.soundsByTag.clear();
 
-        Statement marked (db, "SELECT sound, favourite, hidden, reviewed, rating FROM c.marks WHERE favourite OR hidden OR reviewed OR rating > 0");
+        Statement marked (
+            db, "SELECT sound, favourite, hidden, reviewed, rating FROM c.marks WHERE favourite OR hidden OR reviewed OR rating > 0");
 
         while (marked.next())
         {
@@ -444,19 +624,19 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     SearchResults results;
     const auto wanted = query.words.trim();
 
-    if ((wanted.isEmpty() && ! query.hasFilters()) || db == nullptr || limit <= 0)
+    if ((wanted.isEmpty() && !query.hasFilters()) || db == nullptr || limit <= 0)
         return results;
 
     const auto attached = attachCollection (collectionFile);
 
     // Without a collection nothing is marked: a filter by marks finds nothing.
-    if (! attached && query.hasFilters())
+    if (!attached && query.hasFilters())
         return results;
 
     if (attached)
         refreshMarkCache();
 
-    const auto keep = [&] (juce::int64 id) { return ! attached || markCache->passes (id, query); };
+    const auto keep = [&] (juce::int64 id) { return !attached || markCache->passes (id, query); };
 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
@@ -492,7 +672,7 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
             auto ids = idsOf (found);
 
             if (attached)
-                ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (juce::int64 id) { return ! keep (id); }), ids.end());
+                ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (juce::int64 id) { return !keep (id); }), ids.end());
 
             return ids;
         };
@@ -504,7 +684,7 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
 
         // Within a rank by name. When more match than are shown, the shown ones are the first the
         // index found: sorting every match by name cost a keystroke more than the whole search.
-        for (const auto* ranked : { &names, &authors, &comments })
+        for (const auto* ranked : {&names, &authors, &comments})
         {
             const auto count = std::min (ranked->size(), (size_t) limit - shown.size());
             shown.insert (shown.end(), ranked->begin(), ranked->begin() + (long) count);
@@ -559,7 +739,7 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     Statement all (db, "SELECT id, fingerprint, name_key FROM programs ORDER BY id");
 
     while (all.next())
-        entries.push_back ({ all.integer (0), (juce::uint64) all.integer (1), all.bytes (2) });
+        entries.push_back ({all.integer (0), (juce::uint64) all.integer (1), all.bytes (2)});
 
     std::vector<size_t> bySound (entries.size()), byName;
 
@@ -567,12 +747,13 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     {
         bySound[i] = i;
 
-        if (! entries[i].nameKey.empty())
+        if (!entries[i].nameKey.empty())
             byName.push_back (i);
     }
 
     std::sort (bySound.begin(), bySound.end(), [&] (size_t a, size_t b) { return entries[a].sound < entries[b].sound; });
-    std::sort (byName.begin(), byName.end(), [&] (size_t a, size_t b)
+    std::sort (byName.begin(), byName.end(),
+               [&] (size_t a, size_t b)
                { return std::tie (entries[a].nameKey, entries[a].sound) < std::tie (entries[b].nameKey, entries[b].sound); });
 
     // Runs of one sound with more than one program; runs of one name with more than one sound.
@@ -584,11 +765,13 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     {
         for (size_t start = 0, end = 0; start < order.size(); start = end)
         {
-            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end) {}
+            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end)
+            {
+            }
 
             if (isGroup (start, end))
             {
-                runs.push_back ({ start, end });
+                runs.push_back ({start, end});
 
                 for (auto i = start; i < end; ++i)
                     isMember[order[i]] = true;
@@ -596,24 +779,26 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         }
     };
 
-    findRuns (bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; }, [] (size_t start, size_t end) { return end - start > 1; },
-              soundRuns);
-    findRuns (byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
-              [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
+    findRuns (
+        bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; },
+        [] (size_t start, size_t end) { return end - start > 1; }, soundRuns);
+    findRuns (
+        byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
+        [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
 
     // The members' rows, each file's path made into a File once; the same rows in the same order.
     std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
     Statement fileRows (db, "SELECT id, path, kind FROM files");
 
     while (fileRows.next())
-        files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
+        files[fileRows.integer (0)] = {juce::File (fileRows.text (1)), fileRows.text (2)};
 
     std::vector<IndexedProgram> programs (entries.size());
     Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs ORDER BY id");
 
     for (size_t i = 0; rows.next() && i < entries.size(); ++i)
     {
-        if (! isMember[i])
+        if (!isMember[i])
             continue;
 
         auto& program = programs[i];
@@ -639,14 +824,14 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
 
     std::vector<DuplicateGroup> groups;
 
-    for (const auto* runs : { &soundRuns, &nameRuns })
+    for (const auto* runs : {&soundRuns, &nameRuns})
     {
         const auto sameSound = runs == &soundRuns;
         const auto& order = sameSound ? bySound : byName;
 
         for (const auto& [start, end] : *runs)
         {
-            auto& group = groups.emplace_back (DuplicateGroup { sameSound, {} });
+            auto& group = groups.emplace_back (DuplicateGroup{sameSound, {}});
 
             for (auto i = start; i < end; ++i)
                 group.copies.push_back (programs[order[i]]);
@@ -654,7 +839,10 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
             // A name's copies by sound (they are sorted so already), then each sound's by place.
             for (size_t first = 0, last = 0; first < group.copies.size(); first = last)
             {
-                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint; ++last) {}
+                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint;
+                     ++last)
+                {
+                }
 
                 std::sort (group.copies.begin() + (long) first, group.copies.begin() + (long) last, inPlaceOrder);
             }
