@@ -36,7 +36,7 @@ void printRow (std::ostream& out, const IndexedProgram& program, const char* ind
     the command would be true. An index that is not there yet, or empty, is only noted. */
 bool checkIndex (const ProgramIndex& index, const char* command, std::ostream& err)
 {
-    if (!index.isOpen() && !index.isMissing())
+    if (! index.isOpen() && ! index.isMissing())
     {
         err << "zdrtool " << command << ": the index cannot be read: " << index.getProblem() << std::endl;
         return false;
@@ -51,9 +51,9 @@ bool checkIndex (const ProgramIndex& index, const char* command, std::ostream& e
 
 int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "index", {0, {"--rebuild"}}, err);
+    const auto given = parseArguments (arguments, "index", { 0, { "--rebuild" } }, err);
 
-    if (!given)
+    if (! given)
         return exitUsage;
 
     const auto rebuild = given->has ("--rebuild");
@@ -68,7 +68,7 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
             << std::endl;
 
     // A pass that could not store everything is no success, whatever it did store.
-    if (progress.problem.isNotEmpty() || !index->isOpen())
+    if (progress.problem.isNotEmpty() || ! index->isOpen())
     {
         err << "zdrtool index: not every file could be stored: " << (progress.problem.isNotEmpty() ? progress.problem : index->getProblem())
             << std::endl;
@@ -80,14 +80,14 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
 
 int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "search", {1, {"--json"}}, err);
+    const auto given = parseArguments (arguments, "search", { 1, { "--json" } }, err);
 
-    if (!given)
+    if (! given)
         return exitUsage;
 
     const auto query = file::index::SearchQuery::parse (given->positional[0]);
 
-    if (!query.unknown.isEmpty())
+    if (! query.unknown.isEmpty())
     {
         err << "zdrtool search: not a search term: " << query.unknown.joinIntoString (", ")
             << " (the terms are tag:NAME, is:favourite, is:hidden, is:reviewed and rating>=N)" << std::endl;
@@ -98,7 +98,7 @@ int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostre
     const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
     const auto& index = *opened;
 
-    if (!checkIndex (index, "search", err))
+    if (! checkIndex (index, "search", err))
         return 1;
 
     const auto results = index.search (query);
@@ -126,15 +126,15 @@ int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostre
 
 int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
 {
-    const auto given = parseArguments (arguments, "duplicates", {0, {"--json"}}, err);
+    const auto given = parseArguments (arguments, "duplicates", { 0, { "--json" } }, err);
 
-    if (!given)
+    if (! given)
         return exitUsage;
 
     const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile());
     const auto& index = *opened;
 
-    if (!checkIndex (index, "duplicates", err))
+    if (! checkIndex (index, "duplicates", err))
         return 1;
 
     const auto groups = index.findDuplicates();

@@ -81,31 +81,31 @@ class TemporaryFile
 {
 public:
     TemporaryFile (const juce::File& target, const void* data, size_t numBytes, mode_t mode)
-    {
+{
         const auto folder = target.getParentDirectory().getFullPathName();
         fd = ::open (folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 
-        if (fd < 0)
-        {
+    if (fd < 0)
+    {
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             {
                 failure = SafeFileWriter::Result::cannotCreate;
                 return;
-            }
+    }
 
             path = temporaryPattern (target);
             fd = ::mkostemp (path.data(), O_CLOEXEC);
 
             if (fd < 0)
-            {
+    {
                 failure = SafeFileWriter::Result::cannotCreate;
                 return;
             }
-        }
+    }
 
         const bool written = writeAll (fd, static_cast<const char*> (data), numBytes) && ::fchmod (fd, mode) == 0 && ::fsync (fd) == 0;
 
-        if (!written)
+        if (! written)
             failure = SafeFileWriter::Result::writeFailed;
     }
 
@@ -114,7 +114,7 @@ public:
         if (fd >= 0)
             ::close (fd);
 
-        if (!path.empty())
+        if (! path.empty())
             ::unlink (path.c_str());
     }
 
@@ -125,7 +125,7 @@ public:
         name goes again with this object unless taken by a rename. */
     bool giveTemporaryName (const juce::File& target)
     {
-        if (!path.empty())
+        if (! path.empty())
             return true;
 
         // Extremely short-lived: only between this link and the rename that follows.
@@ -153,7 +153,7 @@ public:
     /** Links the file under the name, which must not exist; false with errno set otherwise. */
     bool linkAs (const std::string& name)
     {
-        if (!path.empty())
+        if (! path.empty())
             return ::link (path.c_str(), name.c_str()) == 0;
 
         const auto self = "/proc/self/fd/" + std::to_string (fd);
@@ -187,7 +187,7 @@ bool isTemporaryName (const juce::String& name, int& pid)
 {
     const auto marker = name.lastIndexOf (".tmp-");
 
-    if (!name.startsWithChar ('.') || marker < 2)
+    if (! name.startsWithChar ('.') || marker < 2)
         return false;
 
     const auto tail = name.substring (marker + 5);
@@ -196,7 +196,7 @@ bool isTemporaryName (const juce::String& name, int& pid)
     const auto isRandom = [] (const juce::String& s)
     { return s.length() == 6 && s.containsOnly ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"); };
 
-    if (!tail.containsChar ('-'))
+    if (! tail.containsChar ('-'))
     {
         pid = 0;
         return isRandom (tail);
@@ -216,12 +216,12 @@ void SafeFileWriter::removeLeftTemporaryFiles (const juce::File& folder)
         const auto file = item.getFile();
         int pid = 0;
 
-        if (!isTemporaryName (file.getFileName(), pid))
+        if (! isTemporaryName (file.getFileName(), pid))
             continue;
 
         struct stat info;
 
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
             continue;
 
         // One of a process that ended is left over; one of an older version, which named no
@@ -257,22 +257,22 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& path, 
 {
     const auto target = resolveLinks (path);
 
-    if (target.isDirectory() || (target.existsAsFile() && !target.hasWriteAccess()))
+    if (target.isDirectory() || (target.existsAsFile() && ! target.hasWriteAccess()))
         return Result::cannotReplaceTarget;
 
     const auto folder = target.getParentDirectory();
 
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         return Result::cannotCreate;
 
     TemporaryFile temporary (target, data, numBytes, modeForNewFile (target));
 
-    if (!temporary.ok())
+    if (! temporary.ok())
         return temporary.getFailure() == Result::cannotCreate && target.existsAsFile() ? Result::cannotReplaceTarget
                                                                                        : temporary.getFailure();
 
     // No call replaces a file with an unnamed one: the whole file gets a name for the rename.
-    if (!temporary.giveTemporaryName (target))
+    if (! temporary.giveTemporaryName (target))
         return target.existsAsFile() ? Result::cannotReplaceTarget : Result::cannotCreate;
 
     if (::rename (temporary.getPath().c_str(), target.getFullPathName().toRawUTF8()) != 0)
@@ -289,16 +289,16 @@ SafeFileWriter::Result SafeFileWriter::replaceWithData (const juce::File& path, 
 
 SafeFileWriter::Result SafeFileWriter::createWithData (const juce::File& target, const void* data, size_t numBytes, int mode)
 {
-    if (!target.getParentDirectory().isDirectory())
+    if (! target.getParentDirectory().isDirectory())
         return Result::cannotCreate;
 
     TemporaryFile temporary (target, data, numBytes, (mode_t) mode);
 
-    if (!temporary.ok())
+    if (! temporary.ok())
         return temporary.getFailure();
 
     // A link never replaces: a name taken meanwhile fails instead of being overwritten.
-    if (!temporary.linkAs (target.getFullPathName().toStdString()))
+    if (! temporary.linkAs (target.getFullPathName().toStdString()))
         return errno == EEXIST ? Result::cannotReplaceTarget : Result::cannotCreate;
 
     syncFolder (target.getParentDirectory());
@@ -315,14 +315,10 @@ int toWriteError (SafeFileWriter::Result result) noexcept
 {
     switch (result)
     {
-        case SafeFileWriter::Result::ok:
-            return WriteErrorNoError;
-        case SafeFileWriter::Result::cannotReplaceTarget:
-            return WriteErrorDeleteFile;
-        case SafeFileWriter::Result::cannotCreate:
-            return WriteErrorOpenFile;
-        case SafeFileWriter::Result::writeFailed:
-            break;
+        case SafeFileWriter::Result::ok: return WriteErrorNoError;
+        case SafeFileWriter::Result::cannotReplaceTarget: return WriteErrorDeleteFile;
+        case SafeFileWriter::Result::cannotCreate: return WriteErrorOpenFile;
+        case SafeFileWriter::Result::writeFailed: break;
     }
 
     return WriteErrorWriteData;
@@ -339,7 +335,7 @@ juce::File SafeFileWriter::createUniqueFile (const juce::File& folder, const juc
 
     const bool written = writeAll (fd, static_cast<const char*> (data), numBytes);
 
-    if (::close (fd) != 0 || !written)
+    if (::close (fd) != 0 || ! written)
     {
         ::unlink (pattern.c_str());
         return {};

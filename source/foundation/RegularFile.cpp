@@ -19,7 +19,7 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open (const juce
 
     struct stat info;
 
-    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
         // A folder is no file to read; anything else that is not a regular file could block.
         outcome = S_ISDIR (info.st_mode) ? OpenOutcome::failed : OpenOutcome::notRegular;

@@ -47,7 +47,7 @@ struct LoadedFile
     OpenOutcome outcome = OpenOutcome::failed;
     bool tooLarge = false;
 
-    bool ok() const noexcept { return outcome == OpenOutcome::opened && !tooLarge; }
+    bool ok() const noexcept { return outcome == OpenOutcome::opened && ! tooLarge; }
 };
 
 LoadedFile loadRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data);

@@ -52,14 +52,14 @@ struct RunResult
 /** Runs zdrtool with the data folder given; a run that does not end within ten seconds is killed. */
 RunResult zdrtool (const juce::StringArray& arguments, const juce::File& dataFolder)
 {
-    juce::StringArray command{"env", "XDG_DATA_HOME=" + dataFolder.getFullPathName(), ZDRTOOL_PATH};
+    juce::StringArray command { "env", "XDG_DATA_HOME=" + dataFolder.getFullPathName(), ZDRTOOL_PATH };
     command.addArray (arguments);
     juce::ChildProcess process;
     EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     RunResult result;
     result.finished = process.waitForProcessToFinish (10000);
 
-    if (!result.finished)
+    if (! result.finished)
     {
         process.kill();
         return result;
@@ -96,11 +96,11 @@ TEST (SpecialFiles, EveryReaderTurnsThemAwayWithoutWaiting)
     };
 
     const Case cases[] = {
-        {regular, file::OpenOutcome::opened, file::ReadErrorNoError},
-        {makeFifo (folder / "pipe.zdrlib"), file::OpenOutcome::notRegular, file::ReadErrorNotRegularFile},
-        {juce::File ("/dev/null"), file::OpenOutcome::notRegular, file::ReadErrorNotRegularFile},
-        {folder.folder, file::OpenOutcome::failed, -1},
-        {folder / "missing.zdrlib", file::OpenOutcome::missing, -1},
+        { regular, file::OpenOutcome::opened, file::ReadErrorNoError },
+        { makeFifo (folder / "pipe.zdrlib"), file::OpenOutcome::notRegular, file::ReadErrorNotRegularFile },
+        { juce::File ("/dev/null"), file::OpenOutcome::notRegular, file::ReadErrorNotRegularFile },
+        { folder.folder, file::OpenOutcome::failed, -1 },
+        { folder / "missing.zdrlib", file::OpenOutcome::missing, -1 },
     };
 
     for (const auto& c : cases)
@@ -157,7 +157,7 @@ TEST (SpecialFiles, ZdrtoolPassesPipesInTheHistoryAndOnTheCommandLine)
     const auto pipe =
         makeFifo (historyFolder.getChildFile (file::SnapshotHistory::fileNameFor (juce::Time (2026, 0, 2, 10, 0), "received")));
 
-    const auto listed = zdrtool ({"history"}, data.folder);
+    const auto listed = zdrtool ({ "history" }, data.folder);
     ASSERT_TRUE (listed.finished) << "zdrtool history waited on the pipe";
     EXPECT_EQ (listed.exitCode, 0) << listed.out;
     EXPECT_TRUE (listed.out.contains ("received      special " + pipe.getFullPathName())) << listed.out;
@@ -167,7 +167,7 @@ TEST (SpecialFiles, ZdrtoolPassesPipesInTheHistoryAndOnTheCommandLine)
     EXPECT_EQ (returnsWithoutWaiting (pipe, [&] { return history.add (library, {}, "received", juce::Time::getCurrentTime(), &written); }),
                file::SnapshotHistory::Outcome::written);
 
-    const auto refused = zdrtool ({"list", pipe.getFullPathName()}, data.folder);
+    const auto refused = zdrtool ({ "list", pipe.getFullPathName() }, data.folder);
     ASSERT_TRUE (refused.finished) << "zdrtool list waited on the pipe";
     EXPECT_EQ (refused.exitCode, file::ReadErrorNotRegularFile) << refused.out;
     EXPECT_TRUE (refused.out.contains ("This is not a regular file")) << refused.out;

@@ -62,10 +62,7 @@ juce::String prefixEnd (const juce::String& prefix)
 
 } // namespace
 
-juce::String nameKey (const juce::String& name)
-{
-    return name.trim().toLowerCase();
-}
+juce::String nameKey (const juce::String& name) { return name.trim().toLowerCase(); }
 
 /** What the collection's terms test, in memory on the query connection's thread: each
     program's sound by its id, and the marked sounds. Joining every text match to its program
@@ -99,14 +96,12 @@ struct IndexDatabase::MarkCache
 
         for (const auto& group : query.tagGroups)
         {
-            const auto any = std::any_of (group.begin(), group.end(),
-                                          [this, sound] (const juce::String& tag)
-                                          {
-                                              const auto tagged = soundsByTag.find (tag.toLowerCase());
-                                              return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
-                                          });
+            const auto any = std::any_of (group.begin(), group.end(), [this, sound] (const juce::String& tag) {
+                const auto tagged = soundsByTag.find (tag.toLowerCase());
+                return tagged != soundsByTag.end() && tagged->second.count (sound) != 0;
+            });
 
-            if (!any)
+            if (! any)
                 return false;
         }
 
@@ -116,11 +111,11 @@ struct IndexDatabase::MarkCache
 
 IndexDatabase::IndexDatabase (const juce::File& file, Access access) : location (file)
 {
-    missing = !file.existsAsFile();
+    missing = ! file.existsAsFile();
 
     if (access == Access::readOnly)
     {
-        if (!openToRead (file))
+        if (! openToRead (file))
         {
             noteProblem (file);
             close();
@@ -136,7 +131,7 @@ IndexDatabase::IndexDatabase (const juce::File& file, Access access) : location 
 
     // Only a file that is really damaged or of another kind is set aside: one that cannot be
     // opened or written now (a full or read-only disk, no permission, a lock) stays as it is.
-    if (!isDamaged())
+    if (! isDamaged())
     {
         noteProblem (file);
         close();
@@ -153,22 +148,22 @@ IndexDatabase::IndexDatabase (const juce::File& file, Access access) : location 
     for (int n = 2; aside.exists() || aside.isSymbolicLink(); ++n)
         aside = file.getSiblingFile (file.getFileName() + ".set-aside-" + juce::String (n));
 
-    if (!file.moveFileTo (aside))
+    if (! file.moveFileTo (aside))
     {
         noteProblem (file);
         return;
     }
 
-    for (auto suffix : {"-wal", "-shm"})
+    for (auto suffix : { "-wal", "-shm" })
         file.getSiblingFile (file.getFileName() + suffix).moveFileTo (aside.getSiblingFile (aside.getFileName() + suffix));
 
     foreignSchema = false;
 
-    if (!(open (file) && prepareSchema()))
+    if (! (open (file) && prepareSchema()))
     {
         noteProblem (file);
         close();
-    }
+}
 }
 
 bool IndexDatabase::isDamaged() const
@@ -205,7 +200,7 @@ bool IndexDatabase::openToRead (const juce::File& file)
 
     // Read as it is; a folder that cannot take the shared-memory file of a WAL database (a
     // read-only mount) is read as unchanging instead.
-    for (const bool immutable : {false, true})
+    for (const bool immutable : { false, true })
     {
         close();
         auto path = file.getFullPathName();
@@ -226,7 +221,7 @@ bool IndexDatabase::openToRead (const juce::File& file)
         sqlite3_busy_timeout (db, 5000);
         Statement query (db, "PRAGMA user_version");
 
-        if (!query.next())
+        if (! query.next())
         {
             failure = sqlite3_extended_errcode (db);
             continue;
@@ -266,7 +261,7 @@ bool IndexDatabase::open (const juce::File& file)
     const bool ready = journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") &&
                        exec ("PRAGMA cache_size=-32768") && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
 
-    if (!ready)
+    if (! ready)
         failure = sqlite3_extended_errcode (db);
 
     return ready;
@@ -278,10 +273,7 @@ void IndexDatabase::close()
     db = nullptr;
 }
 
-bool IndexDatabase::exec (const char* sql) const
-{
-    return db != nullptr && sqlite3_exec (db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+bool IndexDatabase::exec (const char* sql) const { return db != nullptr && sqlite3_exec (db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool IndexDatabase::prepareSchema()
 {
@@ -309,16 +301,16 @@ bool IndexDatabase::prepareSchema()
     }
 
     // Made once, by whichever copy of the program gets here first.
-    if (!exec ("BEGIN IMMEDIATE"))
+    if (! exec ("BEGIN IMMEDIATE"))
         return false;
 
     auto made = version() == schemaVersion;
 
-    if (!made && version() == 0)
+    if (! made && version() == 0)
     {
         // Tables without our version: an older index, or a database of something else.
         if (countOf ("SELECT count(*) FROM sqlite_schema") == 0)
-            made = exec (schema) && exec ("PRAGMA user_version=1");
+        made = exec (schema) && exec ("PRAGMA user_version=1");
         else
             foreignSchema = true;
     }
@@ -344,7 +336,7 @@ std::map<juce::String, juce::StringArray> IndexDatabase::filesHoldingSounds (con
     std::map<juce::String, juce::StringArray> holders;
     Statement query (db, "SELECT DISTINCT f.path FROM programs p JOIN files f ON f.id = p.file WHERE p.fingerprint = ?1");
 
-    if (!query.isValid())
+    if (! query.isValid())
         return holders;
 
     for (const auto& fingerprint : fingerprints)
@@ -359,18 +351,9 @@ std::map<juce::String, juce::StringArray> IndexDatabase::filesHoldingSounds (con
     return holders;
 }
 
-int IndexDatabase::countPrograms() const
-{
-    return countOf ("SELECT count(*) FROM programs");
-}
-int IndexDatabase::countFiles() const
-{
-    return countOf ("SELECT count(*) FROM files");
-}
-int IndexDatabase::countUnreadable() const
-{
-    return countOf ("SELECT count(*) FROM files WHERE readable = 0");
-}
+int IndexDatabase::countPrograms() const { return countOf ("SELECT count(*) FROM programs"); }
+int IndexDatabase::countFiles() const { return countOf ("SELECT count(*) FROM files"); }
+int IndexDatabase::countUnreadable() const { return countOf ("SELECT count(*) FROM files WHERE readable = 0"); }
 
 std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
 {
@@ -378,7 +361,7 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
     Statement query (db, "SELECT path, size, modified, readable FROM files");
 
     while (query.next())
-        result[query.text (0)] = {query.integer (1), query.integer (2), query.integer (3) != 0};
+        result[query.text (0)] = { query.integer (1), query.integer (2), query.integer (3) != 0 };
 
     return result;
 }
@@ -386,13 +369,13 @@ std::unordered_map<juce::String, FileRecord> IndexDatabase::files() const
 // The text indexes are written once per batch, from the rows the batch added (ids never come
 // back, so they are those above the largest at its start): FTS5 writes what it holds at every
 // statement, and a statement per program made a pass many times slower.
-constexpr const char* textColumns[] = {"name", "author", "comment"};
+constexpr const char* textColumns[] = { "name", "author", "comment" };
 
 bool IndexDatabase::beginBatch()
 {
     inBatch = exec ("BEGIN IMMEDIATE");
 
-    if (!inBatch && db != nullptr)
+    if (! inBatch && db != nullptr)
     {
         writeFailed = true;
         failure = sqlite3_extended_errcode (db);
@@ -405,7 +388,7 @@ bool IndexDatabase::beginBatch()
 
 bool IndexDatabase::commitBatch()
 {
-    if (!inBatch)
+    if (! inBatch)
         return false;
 
     inBatch = false;
@@ -413,9 +396,7 @@ bool IndexDatabase::commitBatch()
 
     for (const juce::String column : textColumns)
     {
-        Statement add (
-            db,
-            ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
+        Statement add (db, ("INSERT INTO " + column + "_text (rowid, " + column + ") SELECT id, " + column + " FROM programs WHERE id > ?1").toRawUTF8());
         written = add.bind (1, batchStart).run() && written;
     }
 
@@ -436,12 +417,7 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
 
     Statement addFile (db, "INSERT INTO files (path, kind, size, modified, readable) VALUES (?1, ?2, ?3, ?4, ?5)");
 
-    if (!addFile.bind (1, path)
-             .bind (2, kind)
-             .bind (3, record.size)
-             .bind (4, record.modified)
-             .bind (5, (juce::int64) record.readable)
-             .run())
+    if (! addFile.bind (1, path).bind (2, kind).bind (3, record.size).bind (4, record.modified).bind (5, (juce::int64) record.readable).run())
         return;
 
     const auto fileId = (juce::int64) sqlite3_last_insert_rowid (db);
@@ -451,10 +427,7 @@ void IndexDatabase::putFile (const juce::String& path, const juce::String& kind,
     for (const auto& program : programs)
     {
         addProgram.bind (1, fileId).bind (2, (juce::int64) program.position).bind (3, program.label).bind (4, program.name);
-        addProgram.bind (5, nameKey (program.name))
-            .bind (6, program.author)
-            .bind (7, program.comment)
-            .bind (8, fingerprintValue (program.fingerprint));
+        addProgram.bind (5, nameKey (program.name)).bind (6, program.author).bind (7, program.comment).bind (8, fingerprintValue (program.fingerprint));
         addProgram.run();
     }
 }
@@ -465,15 +438,14 @@ void IndexDatabase::removePrograms (const char* fileCondition, const std::functi
     // batch are not in it yet.
     for (const juce::String column : textColumns)
     {
-        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " +
-                               column + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
+        Statement forget (db, ("INSERT INTO " + column + "_text (" + column + "_text, rowid, " + column + ") SELECT 'delete', id, " + column
+                               + " FROM programs WHERE id <= ?9 AND file IN (SELECT id FROM files WHERE " + fileCondition + ")")
                                   .toRawUTF8());
         bind (forget);
         forget.bind (9, batchStart).run();
     }
 
-    Statement remove (db,
-                      (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
+    Statement remove (db, (juce::String ("DELETE FROM programs WHERE file IN (SELECT id FROM files WHERE ") + fileCondition + ")").toRawUTF8());
     bind (remove);
     remove.run();
 
@@ -543,13 +515,13 @@ juce::String jsonList (const Ids& ids)
 
 bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
 {
-    if (collectionAttached || db == nullptr || collectionFile == juce::File() || !collectionFile.existsAsFile())
+    if (collectionAttached || db == nullptr || collectionFile == juce::File() || ! collectionFile.existsAsFile())
         return collectionAttached;
 
     Statement attach (db, "ATTACH DATABASE ?1 AS c");
     attach.bind (1, collectionFile.getFullPathName());
 
-    if (!attach.run())
+    if (! attach.run())
         return false;
 
     // A collection just being made has no tables yet: looked at again on the next search.
@@ -557,7 +529,7 @@ bool IndexDatabase::attachCollection (const juce::File& collectionFile) const
     collectionAttached = tables.next() && tables.integer (0) == 3;
     tables.reset();
 
-    if (!collectionAttached)
+    if (! collectionAttached)
         exec ("DETACH DATABASE c");
 
     return collectionAttached;
@@ -569,8 +541,7 @@ void IndexDatabase::refreshMarkCache() const
         markCache = std::make_unique<MarkCache>();
 
     auto& cache = *markCache;
-    const auto version = [this] (const char* sql)
-    {
+    const auto version = [this] (const char* sql) {
         Statement query (db, sql);
         return query.next() ? query.integer (0) : -2;
     };
@@ -596,8 +567,7 @@ void IndexDatabase::refreshMarkCache() const
         cache.rating.clear();
         cache.soundsByTag.clear();
 
-        Statement marked (
-            db, "SELECT sound, favourite, hidden, reviewed, rating FROM c.marks WHERE favourite OR hidden OR reviewed OR rating > 0");
+        Statement marked (db, "SELECT sound, favourite, hidden, reviewed, rating FROM c.marks WHERE favourite OR hidden OR reviewed OR rating > 0");
 
         while (marked.next())
         {
@@ -624,19 +594,19 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
     SearchResults results;
     const auto wanted = query.words.trim();
 
-    if ((wanted.isEmpty() && !query.hasFilters()) || db == nullptr || limit <= 0)
+    if ((wanted.isEmpty() && ! query.hasFilters()) || db == nullptr || limit <= 0)
         return results;
 
     const auto attached = attachCollection (collectionFile);
 
     // Without a collection nothing is marked: a filter by marks finds nothing.
-    if (!attached && query.hasFilters())
+    if (! attached && query.hasFilters())
         return results;
 
     if (attached)
         refreshMarkCache();
 
-    const auto keep = [&] (juce::int64 id) { return !attached || markCache->passes (id, query); };
+    const auto keep = [&] (juce::int64 id) { return ! attached || markCache->passes (id, query); };
 
     Ids shown;
     std::vector<size_t> rankEnds; // where each rank's rows end in shown
@@ -672,7 +642,7 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
             auto ids = idsOf (found);
 
             if (attached)
-                ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (juce::int64 id) { return !keep (id); }), ids.end());
+                ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (juce::int64 id) { return ! keep (id); }), ids.end());
 
             return ids;
         };
@@ -684,7 +654,7 @@ SearchResults IndexDatabase::search (const SearchQuery& query, int limit, const 
 
         // Within a rank by name. When more match than are shown, the shown ones are the first the
         // index found: sorting every match by name cost a keystroke more than the whole search.
-        for (const auto* ranked : {&names, &authors, &comments})
+        for (const auto* ranked : { &names, &authors, &comments })
         {
             const auto count = std::min (ranked->size(), (size_t) limit - shown.size());
             shown.insert (shown.end(), ranked->begin(), ranked->begin() + (long) count);
@@ -739,7 +709,7 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     Statement all (db, "SELECT id, fingerprint, name_key FROM programs ORDER BY id");
 
     while (all.next())
-        entries.push_back ({all.integer (0), (juce::uint64) all.integer (1), all.bytes (2)});
+        entries.push_back ({ all.integer (0), (juce::uint64) all.integer (1), all.bytes (2) });
 
     std::vector<size_t> bySound (entries.size()), byName;
 
@@ -747,13 +717,12 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     {
         bySound[i] = i;
 
-        if (!entries[i].nameKey.empty())
+        if (! entries[i].nameKey.empty())
             byName.push_back (i);
     }
 
     std::sort (bySound.begin(), bySound.end(), [&] (size_t a, size_t b) { return entries[a].sound < entries[b].sound; });
-    std::sort (byName.begin(), byName.end(),
-               [&] (size_t a, size_t b)
+    std::sort (byName.begin(), byName.end(), [&] (size_t a, size_t b)
                { return std::tie (entries[a].nameKey, entries[a].sound) < std::tie (entries[b].nameKey, entries[b].sound); });
 
     // Runs of one sound with more than one program; runs of one name with more than one sound.
@@ -765,13 +734,11 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
     {
         for (size_t start = 0, end = 0; start < order.size(); start = end)
         {
-            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end)
-            {
-            }
+            for (end = start + 1; end < order.size() && sameGroup (order[start], order[end]); ++end) {}
 
             if (isGroup (start, end))
             {
-                runs.push_back ({start, end});
+                runs.push_back ({ start, end });
 
                 for (auto i = start; i < end; ++i)
                     isMember[order[i]] = true;
@@ -779,26 +746,24 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
         }
     };
 
-    findRuns (
-        bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; },
-        [] (size_t start, size_t end) { return end - start > 1; }, soundRuns);
-    findRuns (
-        byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
-        [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
+    findRuns (bySound, [&] (size_t a, size_t b) { return entries[a].sound == entries[b].sound; }, [] (size_t start, size_t end) { return end - start > 1; },
+              soundRuns);
+    findRuns (byName, [&] (size_t a, size_t b) { return entries[a].nameKey == entries[b].nameKey; },
+              [&] (size_t start, size_t end) { return entries[byName[start]].sound != entries[byName[end - 1]].sound; }, nameRuns);
 
     // The members' rows, each file's path made into a File once; the same rows in the same order.
     std::unordered_map<juce::int64, std::pair<juce::File, juce::String>> files;
     Statement fileRows (db, "SELECT id, path, kind FROM files");
 
     while (fileRows.next())
-        files[fileRows.integer (0)] = {juce::File (fileRows.text (1)), fileRows.text (2)};
+        files[fileRows.integer (0)] = { juce::File (fileRows.text (1)), fileRows.text (2) };
 
     std::vector<IndexedProgram> programs (entries.size());
     Statement rows (db, "SELECT id, file, position, label, name, author, comment, fingerprint FROM programs ORDER BY id");
 
     for (size_t i = 0; rows.next() && i < entries.size(); ++i)
     {
-        if (!isMember[i])
+        if (! isMember[i])
             continue;
 
         auto& program = programs[i];
@@ -824,14 +789,14 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
 
     std::vector<DuplicateGroup> groups;
 
-    for (const auto* runs : {&soundRuns, &nameRuns})
+    for (const auto* runs : { &soundRuns, &nameRuns })
     {
         const auto sameSound = runs == &soundRuns;
         const auto& order = sameSound ? bySound : byName;
 
         for (const auto& [start, end] : *runs)
         {
-            auto& group = groups.emplace_back (DuplicateGroup{sameSound, {}});
+            auto& group = groups.emplace_back (DuplicateGroup { sameSound, {} });
 
             for (auto i = start; i < end; ++i)
                 group.copies.push_back (programs[order[i]]);
@@ -839,10 +804,7 @@ std::vector<DuplicateGroup> IndexDatabase::duplicates() const
             // A name's copies by sound (they are sorted so already), then each sound's by place.
             for (size_t first = 0, last = 0; first < group.copies.size(); first = last)
             {
-                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint;
-                     ++last)
-                {
-                }
+                for (last = first + 1; last < group.copies.size() && group.copies[last].fingerprint == group.copies[first].fingerprint; ++last) {}
 
                 std::sort (group.copies.begin() + (long) first, group.copies.begin() + (long) last, inPlaceOrder);
             }

@@ -22,8 +22,8 @@ constexpr int numEventNumbers = 128;
 
 constexpr int keyPressEvent = 2, keyReleaseEvent = 3; // names the framework's header takes back
 
-std::array<WireToEvent, numEventNumbers> converters{};
-std::atomic<juce::AsyncUpdater*> watch{nullptr};
+std::array<WireToEvent, numEventNumbers> converters {};
+std::atomic<juce::AsyncUpdater*> watch { nullptr };
 
 /** What the key events told as Xlib queued them, in the order they came: for each of the
     last presses, whether it was an auto-repeat. Xlib converts events with the display
@@ -44,7 +44,7 @@ struct KeyRepeatLog
     {
         if (event.type == keyReleaseEvent)
         {
-            lastWasServerRelease = !event.xkey.send_event;
+            lastWasServerRelease = ! event.xkey.send_event;
             releasedKeycode = event.xkey.keycode;
             releaseTime = event.xkey.time;
         }
@@ -52,7 +52,7 @@ struct KeyRepeatLog
         {
             // The server repeats a held key as a release and a press with the same time.
             repeated[pressesQueued++ % remembered] =
-                !event.xkey.send_event && lastWasServerRelease && releasedKeycode == event.xkey.keycode && releaseTime == event.xkey.time;
+                ! event.xkey.send_event && lastWasServerRelease && releasedKeycode == event.xkey.keycode && releaseTime == event.xkey.time;
             lastWasServerRelease = false;
         }
     }
@@ -62,7 +62,7 @@ KeyRepeatLog keyRepeats;
 
 Bool convertAndTell (::Display* display, XEvent* event, void* wire)
 {
-    const auto result = converters[(size_t) (*static_cast<const unsigned char*> (wire) & 0x7f)](display, event, wire);
+    const auto result = converters[(size_t) (*static_cast<const unsigned char*> (wire) & 0x7f)] (display, event, wire);
 
     if (result)
         keyRepeats.note (*event);
