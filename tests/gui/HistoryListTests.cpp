@@ -106,6 +106,7 @@ TEST (HistoryKeeper, AWriteWhoseBackupCannotBeKeptAsksFirstAndDoesNotWriteByDefa
             testing_support::WhenDialogShows respond ([&] (juce::DialogWindow& window) {
                 auto* message = testing_support::findChild<juce::TextEditor> (window, "message");
                 question = message != nullptr ? message->getText() : juce::String();
+                testing_support::saveSnapshot (window, "backup-not-kept-question");
                 if (auto* button = testing_support::findChild<juce::TextButton> (window, "yes"); writeAnyway && button != nullptr)
                     button->triggerClick();
                 else

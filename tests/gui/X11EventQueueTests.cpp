@@ -143,14 +143,15 @@ private:
 // synthetic press never do.
 TEST (X11EventQueue, OnlyTheServersRepeatsOfAHeldKeyAreRepeats)
 {
-    ServerKeyboard keyboard;
-    ASSERT_TRUE (keyboard.usable()) << "XTEST is not there";
-
     RepeatRecorder window;
     window.setSize (200, 100);
     window.addToDesktop (0);
     window.setVisible (true);
     testing_support::pumpMessages (300);
+
+    // Once the framework has loaded Xlib, with the first window.
+    ServerKeyboard keyboard;
+    ASSERT_TRUE (keyboard.usable()) << "XTEST is not there";
 
     ui::X11EventQueueWatch watch;
     window.toFront (true);
