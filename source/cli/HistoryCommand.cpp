@@ -23,12 +23,14 @@ int runHistory (const juce::StringArray& arguments, std::ostream& out, std::ostr
 
     // Each snapshot is read once: as itself, then as the one before the next newer.
     std::vector<std::optional<file::Snapshot>> snapshots (entries.size());
+    std::vector<int> readErrors (entries.size());
 
     for (size_t i = 0; i < entries.size(); ++i)
     {
         file::Snapshot snapshot;
+        readErrors[i] = file::SnapshotHistory::read (entries[i].file, snapshot);
 
-        if (file::SnapshotHistory::read (entries[i].file, snapshot) == file::ReadErrorNoError)
+        if (readErrors[i] == file::ReadErrorNoError)
             snapshots[i] = std::move (snapshot);
     }
 
@@ -40,7 +42,8 @@ int runHistory (const juce::StringArray& arguments, std::ostream& out, std::ostr
 
         if (! snapshots[i].has_value())
         {
-            differ = "damaged";
+            // A pipe or device named like a snapshot is never opened.
+            differ = readErrors[i] == file::ReadErrorNotRegularFile ? "special" : "damaged";
         }
         else
         {

@@ -32,10 +32,20 @@ void printRow (std::ostream& out, const IndexedProgram& program, const char* ind
         << program.file.getFullPathName() << "\n";
 }
 
-void noteAnEmptyIndex (const ProgramIndex& index, std::ostream& err)
+/** False, with the reason, for an index that is there but cannot be opened: then no answer of
+    the command would be true. An index that is not there yet, or empty, is only noted. */
+bool checkIndex (const ProgramIndex& index, const char* command, std::ostream& err)
 {
+    if (! index.isOpen() && ! index.isMissing())
+    {
+        err << "zdrtool " << command << ": the index cannot be read: " << index.getProblem() << std::endl;
+        return false;
+    }
+
     if (index.fileCount() == 0)
         err << "the index holds no files yet: run zdrtool index" << std::endl;
+
+    return true;
 }
 } // namespace
 
@@ -51,15 +61,20 @@ int runIndex (const juce::StringArray& arguments, std::ostream& out, std::ostrea
     const auto databaseFile = ProgramIndex::defaultDatabaseFile();
     const auto roots = x47263_preferences::indexRoots (x47263_preferences::readFoldersToSearch());
     const auto progress = file::index::IndexUpdater::updateOnce (databaseFile, roots, rebuild);
-    const ProgramIndex index (databaseFile);
+    const auto index = ProgramIndex::openToRead (databaseFile);
 
-    if (! index.isOpen())
+    if (index->isOpen())
+        out << "files: " << index->fileCount() << "\nprograms: " << index->programCount() << "\nunreadable: " << progress.unreadable
+            << std::endl;
+
+    // A pass that could not store everything is no success, whatever it did store.
+    if (progress.problem.isNotEmpty() || ! index->isOpen())
     {
-        err << databaseFile.getFullPathName() << ": the index cannot be opened" << std::endl;
+        err << "zdrtool index: not every file could be stored: " << (progress.problem.isNotEmpty() ? progress.problem : index->getProblem())
+            << std::endl;
         return 1;
     }
 
-    out << "files: " << index.fileCount() << "\nprograms: " << index.programCount() << "\nunreadable: " << progress.unreadable << std::endl;
     return 0;
 }
 
@@ -79,8 +94,13 @@ int runSearch (const juce::StringArray& arguments, std::ostream& out, std::ostre
         return exitUsage;
     }
 
-    const ProgramIndex index (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
-    noteAnEmptyIndex (index, err);
+    // A search only reads: a cache on a full or read-only disk is searched as it is.
+    const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile(), file::collection::Collection::defaultDatabaseFile());
+    const auto& index = *opened;
+
+    if (! checkIndex (index, "search", err))
+        return 1;
+
     const auto results = index.search (query);
 
     if (given->has ("--json"))
@@ -111,8 +131,12 @@ int runDuplicates (const juce::StringArray& arguments, std::ostream& out, std::o
     if (! given)
         return exitUsage;
 
-    const ProgramIndex index (ProgramIndex::defaultDatabaseFile());
-    noteAnEmptyIndex (index, err);
+    const auto opened = ProgramIndex::openToRead (ProgramIndex::defaultDatabaseFile());
+    const auto& index = *opened;
+
+    if (! checkIndex (index, "duplicates", err))
+        return 1;
+
     const auto groups = index.findDuplicates();
 
     if (given->has ("--json"))

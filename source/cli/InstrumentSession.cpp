@@ -122,6 +122,22 @@ juce::String keepInHistory (const x47263_data::LibraryData& library, const std::
     return {};
 }
 
+std::optional<juce::String> keepBeforeWrite (const x47263_data::LibraryData& replaced, const std::vector<int>& slots, std::ostream& err)
+{
+    const file::SnapshotHistory history (application::ApplicationFolders::getHistoryFolder());
+    juce::File written;
+
+    switch (history.add (replaced, slots, file::SnapshotKind::beforeWrite, juce::Time::getCurrentTime(), &written))
+    {
+        case file::SnapshotHistory::Outcome::written: return "kept " + written.getFullPathName();
+        case file::SnapshotHistory::Outcome::unchanged: return juce::String();
+        case file::SnapshotHistory::Outcome::failed: break;
+    }
+
+    err << "error: the backup of what the instrument holds could not be kept in " << history.getFolder().getFullPathName() << std::endl;
+    return std::nullopt;
+}
+
 InstrumentSession::InstrumentSession()
 {
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();

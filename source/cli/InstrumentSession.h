@@ -4,6 +4,7 @@
 #include "midi/MidiCommunicationProcesses.h"
 #include "midi/MidiDeviceManager.h"
 #include <iosfwd>
+#include <optional>
 
 namespace zdrtool
 {
@@ -21,6 +22,10 @@ void takeInterruptsOnOneThread();
 /** Keeps a snapshot in the history folder (any thread). A failure is a warning on err: it never
     changes the command's outcome. Returns the line to print on out, empty when nothing was
     written (unchanged, or the warning). */
+/** Keeps what a write replaces: "kept PATH", empty when the history holds it already, or
+    nothing (with the reason on err) when it could not be kept. */
+std::optional<juce::String> keepBeforeWrite (const x47263_data::LibraryData& replaced, const std::vector<int>& slots, std::ostream& err);
+
 juce::String keepInHistory (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind, std::ostream& err);
 
 /** A message thread on the calling thread and a MIDI device manager on the system's MIDI

@@ -67,7 +67,12 @@ int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream
 
         if (backup)
             write->setBackupKeeper ([&kept, &err] (const x47263_data::LibraryData& replaced, const std::vector<int>& replacedSlots)
-                                    { kept = keepInHistory (replaced, replacedSlots, file::SnapshotKind::beforeWrite, err); });
+                                    {
+                                        // No write without its backup unless the user said so.
+                                        const auto keptFile = keepBeforeWrite (replaced, replacedSlots, err);
+                                        kept = keptFile.value_or (juce::String());
+                                        return keptFile.has_value();
+                                    });
     }
 
     auto& running = write != nullptr ? *write : *process;
@@ -96,6 +101,9 @@ int runSend (const juce::StringArray& arguments, std::ostream& out, std::ostream
                 out << label << ": " << names.joinIntoString (" ") << std::endl;
         }
     }
+
+    if (result == x47263_midi::MidiCommunicationErrorBackupNotKept)
+        err << "zdrtool send: nothing was sent; give --no-backup to write without keeping what the instrument holds" << std::endl;
 
     if (result != x47263_midi::MidiCommunicationNoError)
         return exitCommunication + result;

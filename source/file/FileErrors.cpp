@@ -30,6 +30,7 @@ juce::String getReadErrorKey (int code)
         textKey ("ReadErrorFailedToReadPresetInformation"),
         textKey ("ReadErrorFailedToImportPresetData"),
         textKey ("ReadErrorFailedToImportMapData"),
+        textKey ("ReadErrorNotRegularFile"),
     };
     static_assert (std::size (keys) == numReadErrors);
 

@@ -32,6 +32,7 @@ enum ReadError
     ReadErrorFailedToReadPresetInformation,
     ReadErrorFailedToImportPresetData,
     ReadErrorFailedToImportMapData,
+    ReadErrorNotRegularFile, ///< a pipe, device or socket: never opened for reading
     numReadErrors
 };
 

@@ -161,7 +161,7 @@ MemoryBasedZipUncompressor::MemoryBasedZipUncompressor (const juce::File& archiv
 {
     // Archives of this program are small: read once into memory instead of seeking in the
     // file for each of a thousand entries. Anything larger is read from the file as it is.
-    if (auto fileStream = file.createInputStream())
+    if (auto fileStream = file::RegularFileInputStream::open (file, openOutcome))
     {
         const auto size = fileStream->getTotalLength();
         archiveSize = size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RegularFile.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <map>
@@ -60,6 +61,9 @@ public:
 
     /** Directory entries found; 0 when the file is missing or not an archive. */
     int getNumEntries() const noexcept { return (int) entries.size(); }
+
+    /** How opening the archive's file went (opened for an archive in memory). */
+    file::OpenOutcome getOpenOutcome() const noexcept { return openOutcome; }
     const std::vector<ZipEntryInfo>& getEntries() const noexcept { return entries; }
 
     /** How many bytes all entries of this archive may inflate to together. */
@@ -82,6 +86,7 @@ private:
     juce::File file;
     std::unique_ptr<juce::InputStream> input;
     juce::int64 archiveSize = 0;
+    file::OpenOutcome openOutcome = file::OpenOutcome::opened;
     std::vector<ZipEntryInfo> entries;
     std::map<juce::String, juce::MemoryBlock> entryData;
 };

@@ -1,4 +1,5 @@
 #include "file/PresetFileManager.h"
+#include "foundation/RegularFile.h"
 #include "foundation/ApplicationFolders.h"
 #include "foundation/BoundedXmlReader.h"
 #include "data/PresetData.h"
@@ -10,6 +11,8 @@ namespace x47263_file
 namespace
 {
 constexpr const char* registryRootName = "Zundra_PresetInformation";
+// Far above any preset file (500 programs and their texts); what is larger is no preset.
+constexpr juce::int64 maximumImportedPresetBytes = 64 * 1024 * 1024;
 
 juce::String childText (const juce::XmlElement& parent, const char* name)
 {
@@ -20,7 +23,7 @@ juce::String childText (const juce::XmlElement& parent, const char* name)
 bool copyFile (const juce::File& source, const juce::File& target)
 {
     juce::MemoryBlock bytes;
-    return source.loadFileAsData (bytes)
+    return file::loadRegularFile (source, maximumImportedPresetBytes, bytes).ok()
            && file::SafeFileWriter::replaceWithData (target, bytes.getData(), bytes.getSize()) == file::SafeFileWriter::Result::ok;
 }
 } // namespace

@@ -186,11 +186,13 @@ bool ProgramImporter::addPath (const juce::File& path)
 void ProgramImporter::addFile (const juce::File& file, bool named)
 {
     juce::MemoryBlock bytes;
-    bool tooLarge = false;
+    const auto loaded = file::loadRegularFile (file, sizeLimitFor (lowerExtension (file.getFileName())), bytes);
 
-    if (! loadBoundedFile (file, sizeLimitFor (lowerExtension (file.getFileName())), bytes, tooLarge))
+    if (! loaded.ok())
     {
-        if (named && ! tooLarge)
+        const bool notRegular = loaded.outcome == file::OpenOutcome::notRegular;
+
+        if (named && ! loaded.tooLarge && ! notRegular)
         {
             result.unreadablePaths.add (file.getFullPathName());
             return;
@@ -198,7 +200,9 @@ void ProgramImporter::addFile (const juce::File& file, bool named)
 
         ImportSourceReport report;
         report.file = file;
-        report.problemKey = tooLarge ? textKey ("ImportProblemTooLarge") : textKey ("ReadErrorOpenFile");
+        report.problemKey = loaded.tooLarge ? textKey ("ImportProblemTooLarge")
+                            : notRegular    ? textKey ("ReadErrorNotRegularFile")
+                                            : textKey ("ReadErrorOpenFile");
         result.sources.push_back (report);
         return;
     }

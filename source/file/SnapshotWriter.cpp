@@ -1,4 +1,5 @@
 #include "file/SnapshotWriter.h"
+#include "file/SafeFileWriter.h"
 
 namespace file
 {
@@ -20,10 +21,24 @@ void SnapshotWriter::keep (const x47263_data::LibraryData& library, std::vector<
     {
         const juce::ScopedLock sl (lock);
         // The time of the reception, not of the write that may follow it later.
-        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime() });
+        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime(), nullptr });
         idle.reset();
     }
     workArrived.signal();
+}
+
+SnapshotHistory::Outcome SnapshotWriter::keepAndWait (const x47263_data::LibraryData& library, std::vector<int> slots,
+                                                      const juce::String& kind)
+{
+    auto waiting = std::make_shared<std::promise<SnapshotHistory::Outcome>>();
+    auto outcome = waiting->get_future();
+    {
+        const juce::ScopedLock sl (lock);
+        jobs.push_back ({ library, std::move (slots), kind, juce::Time::getCurrentTime(), waiting });
+        idle.reset();
+    }
+    workArrived.signal();
+    return outcome.get();
 }
 
 bool SnapshotWriter::waitUntilIdle (int timeoutMilliseconds)
@@ -33,6 +48,9 @@ bool SnapshotWriter::waitUntilIdle (int timeoutMilliseconds)
 
 void SnapshotWriter::run()
 {
+    // What snapshots killed mid-write left, once at start-up.
+    SafeFileWriter::removeLeftTemporaryFiles (history.getFolder());
+
     for (;;)
     {
         Job job;
@@ -64,7 +82,9 @@ void SnapshotWriter::run()
         juce::File written;
         const auto outcome = history.add (job.library, job.slots, job.kind, job.time, &written);
 
-        if (outcome == SnapshotHistory::Outcome::failed && ! std::exchange (warned, true) && warning)
+        if (job.waiting != nullptr)
+            job.waiting->set_value (outcome);
+        else if (outcome == SnapshotHistory::Outcome::failed && ! std::exchange (warned, true) && warning)
             warning (history.getFolder());
 
         if (onWritten)

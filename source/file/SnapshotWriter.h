@@ -3,6 +3,8 @@
 #include "file/SnapshotHistory.h"
 #include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 
 namespace file
 {
@@ -24,6 +26,10 @@ public:
     /** Any thread; copies the library. */
     void keep (const x47263_data::LibraryData& library, std::vector<int> slots, const juce::String& kind);
 
+    /** Any thread but the writer's: keeps the snapshot after what is queued and waits for it.
+        A failure here is the caller's to report, not the writer's warning. */
+    SnapshotHistory::Outcome keepAndWait (const x47263_data::LibraryData& library, std::vector<int> slots, const juce::String& kind);
+
     /** For tests and benchmarks: true once everything queued so far is on disk (or failed). */
     bool waitUntilIdle (int timeoutMilliseconds);
 
@@ -39,6 +45,7 @@ private:
         std::vector<int> slots;
         juce::String kind;
         juce::Time time;
+        std::shared_ptr<std::promise<SnapshotHistory::Outcome>> waiting; ///< set by keepAndWait
     };
 
     void run() override;

@@ -108,33 +108,14 @@ void SysExStreamFramer::add (const void* data, size_t numBytes)
 void SysExStreamFramer::interrupt() { parser->finish(); }
 
 //==============================================================================
-bool loadBoundedFile (const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& data, bool& tooLarge)
-{
-    tooLarge = false;
-    juce::FileInputStream in (file);
-
-    if (file.isDirectory() || ! in.openedOk())
-        return false;
-
-    // The length may grow while the file is read: what is read is bounded too.
-    if (in.getTotalLength() > maxSize || in.readIntoMemoryBlock (data, (ssize_t) maxSize + 1) > (size_t) maxSize)
-    {
-        tooLarge = true;
-        data.reset();
-        return false;
-    }
-
-    return true;
-}
-
 SysExFileReader::Result SysExFileReader::read (const juce::File& file)
 {
     content = {};
     juce::MemoryBlock data;
-    bool tooLarge = false;
+    const auto loaded = file::loadRegularFile (file, maximumFileSize, data);
 
-    if (! loadBoundedFile (file, maximumFileSize, data, tooLarge))
-        return tooLarge ? Result::tooLarge : Result::cannotOpen;
+    if (! loaded.ok())
+        return loaded.tooLarge ? Result::tooLarge : loaded.outcome == file::OpenOutcome::notRegular ? Result::notRegular : Result::cannotOpen;
 
     return readData (data.getData(), data.getSize());
 }
@@ -165,6 +146,7 @@ juce::String SysExFileReader::getMessageKey (Result result)
     {
         case Result::ok: return textKey ("ReadErrorNoError");
         case Result::cannotOpen: return textKey ("ReadErrorOpenFile");
+        case Result::notRegular: return textKey ("ReadErrorNotRegularFile");
         case Result::tooLarge: return textKey ("SysExErrorFileTooLarge");
         case Result::noProgramDumps: return textKey ("SysExErrorNoProgramDumps");
         case Result::truncatedDump: return textKey ("SysExErrorTruncatedDump");
@@ -179,6 +161,7 @@ int SysExFileReader::getReadErrorCode (Result result)
     {
         case Result::ok: return file::ReadErrorNoError;
         case Result::cannotOpen: return file::ReadErrorOpenFile;
+        case Result::notRegular: return file::ReadErrorNotRegularFile;
         case Result::tooLarge: return file::ReadErrorReadData;
         case Result::noProgramDumps: return file::ReadErrorProgramDataMissing;
         case Result::truncatedDump: return file::ReadErrorFailedToReadProgramBinary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/RegularFile.h"
 #include "data/LibraryData.h"
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ public:
     {
         ok,
         cannotOpen,
+        notRegular, ///< a pipe, device or socket, never read
         tooLarge,
         noProgramDumps, ///< no dump of ours in the file
         truncatedDump   ///< one of our dumps is cut short: the file is damaged and nothing is taken
@@ -108,9 +110,6 @@ public:
 private:
     SysExContent content;
 };
-
-/** Reads a whole file of at most maxSize bytes. False when it does not open or is larger. */
-bool loadBoundedFile (const juce::File& file, juce::int64 maxSize, juce::MemoryBlock& data, bool& tooLarge);
 
 /** Where a file's dumps go in the library, slot by slot (a later dump for the same slot wins),
     with each program's author and comment empty. */

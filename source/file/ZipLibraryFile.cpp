@@ -173,6 +173,9 @@ int ZipLibraryFileReader::readArchive()
     presetInformation.clear();
     libraryInformation.clear();
 
+    if (zip.getOpenOutcome() == file::OpenOutcome::notRegular)
+        return file::ReadErrorNotRegularFile;
+
     if (zip.getNumEntries() == 0 || zip.uncompressAll().isNotEmpty())
         return file::ReadErrorFailedToUncompressZipFile;
 

@@ -1,4 +1,5 @@
 #include "foundation/BoundedXmlReader.h"
+#include "foundation/RegularFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -224,22 +225,15 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& t
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-    {
-        outcome = Outcome::malformed;
-        return {};
-    }
-
-    if (in.getTotalLength() > (juce::int64) limits.maxBytes)
-    {
-        outcome = Outcome::tooLarge;
-        return {};
-    }
-
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) limits.maxBytes + 1);
+    const auto loaded = file::loadRegularFile (file, (juce::int64) limits.maxBytes, bytes);
+
+    if (! loaded.ok())
+    {
+        outcome = loaded.tooLarge ? Outcome::tooLarge : Outcome::malformed;
+        return {};
+    }
+
     return parse (bytes.getData(), bytes.getSize());
 }
 

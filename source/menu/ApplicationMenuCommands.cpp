@@ -35,6 +35,7 @@
 #include "ui/history/HistoryKeeper.h"
 #include "ui/platform/DesktopScale.h"
 #include "ui/platform/MainLoopWake.h"
+#include "ui/platform/X11EventQueueWatch.h"
 #include "ui/presets/PresetInformationEditComponent.h"
 #include "ui/search/DuplicatesComponent.h"
 #include "ui/window/MainComponent.h"
@@ -508,7 +509,7 @@ void runWrite (x47263_midi::WriteSelectedProgramProcess& process)
         // Taken here: the keeper is made on the message thread, the process calls it on its own.
         auto* keeper = ui::HistoryKeeper::getInstance();
         process.setBackupKeeper ([keeper] (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)
-                                 { keeper->keep (replaced, slots, file::SnapshotKind::beforeWrite); });
+                                 { return keeper->keepBeforeWrite (replaced, slots); });
     }
 
     const auto result = x47263_midi::MidiCommunicationManager::getInstance()->runProcess (process);
@@ -719,9 +720,20 @@ void ApplicationMenuCommands::getCommandInfo (juce::CommandID id, juce::Applicat
     result.setActive (enabled);
 }
 
+bool ApplicationMenuCommands::repeatsWhileKeyHeld (int id)
+{
+    return id == editUndo || id == editRedo;
+}
+
 bool ApplicationMenuCommands::perform (const InvocationInfo& info)
 {
     if (ui::ModalDialogState::getInstance()->isModalDialogOpen())
+        return true;
+
+    // The framework invokes a key's command for every press the window receives, repeats of
+    // a held key included; a key whose release never reached the server repeats for ever.
+    if (info.invocationMethod == InvocationInfo::fromKeyPress && ! repeatsWhileKeyHeld (info.commandID)
+        && ui::X11EventQueueWatch::isHandlingAutoRepeatedKeyPress())
         return true;
 
     return performCommand (info.commandID);

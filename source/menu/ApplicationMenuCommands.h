@@ -18,6 +18,10 @@ public:
     /** Whether a command may run now, leaving aside an open modal dialog. */
     static bool isEnabledNow (int commandID);
 
+    /** Whether holding the command's key runs it again with each repeat of the key (undo and
+        redo); every other command runs once per press. */
+    static bool repeatsWhileKeyHeld (int commandID);
+
     /** Runs a command; false when it did nothing. */
     static bool performCommand (int commandID);
 

@@ -11,9 +11,9 @@ struct ErrorKeys
     const char* detail;
 };
 
-const std::array<ErrorKeys, 11>& errorKeys()
+const std::array<ErrorKeys, 12>& errorKeys()
 {
-    static const std::array<ErrorKeys, 11> keys { {
+    static const std::array<ErrorKeys, 12> keys { {
         { textKey ("MidiCommunicationNoError"), textKey ("MidiCommunicationNoErrorDetail") },
         { textKey ("MidiCommunicationCanceled"), textKey ("MidiCommunicationCanceled") },
         { textKey ("MidiCommunicationErrorFailedToOpenDialog"), textKey ("MidiCommunicationErrorFailedToOpenDialogDetail") },
@@ -25,6 +25,7 @@ const std::array<ErrorKeys, 11>& errorKeys()
         { textKey ("MidiCommunicationErrorMessageBroken"), textKey ("MidiCommunicationErrorMessageBrokenDetail") },
         { textKey ("MidiCommunicationErrorPortLost"), textKey ("MidiCommunicationErrorPortLostDetail") },
         { textKey ("MidiCommunicationErrorVerifyFailed"), textKey ("MidiCommunicationErrorVerifyFailedDetail") },
+        { textKey ("MidiCommunicationErrorBackupNotKept"), textKey ("MidiCommunicationErrorBackupNotKeptDetail") },
     } };
     return keys;
 }

@@ -274,7 +274,10 @@ MidiCommunicationError WriteSelectedProgramProcess::writePrograms (int channel)
         if (isCancelled())
             return reportCancellation();
 
-        backupKeeper (replaced, numbers);
+        // No write without its backup: nothing has been sent yet.
+        if (! backupKeeper (replaced, numbers))
+            return report (MidiCommunicationErrorBackupNotKept);
+
         backupKept = true;
         setStatusMessage (localised (statusKey));
     }

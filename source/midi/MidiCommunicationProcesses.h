@@ -104,7 +104,9 @@ public:
     /** Receives the listed slots before writing and passes them, on the worker thread, to the
         keeper (which must copy what it keeps). A failed backup reception stops the write
         before anything is written. None by default. */
-    using BackupKeeper = std::function<void (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)>;
+    /** Keeps what the write replaces, on the process's thread; false when it could not be kept
+        and the write must not go on (the user was asked, or the tool was not told otherwise). */
+    using BackupKeeper = std::function<bool (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)>;
     void setBackupKeeper (BackupKeeper keeper) { backupKeeper = std::move (keeper); }
 
     /** After run: each slot's outcome (slots not listed stay notReached). */

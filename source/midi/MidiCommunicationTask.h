@@ -22,7 +22,8 @@ enum MidiCommunicationError : int32_t
     MidiCommunicationErrorReceiveWriteError = 7,
     MidiCommunicationErrorMessageBroken = 8,
     MidiCommunicationErrorPortLost = 9, ///< the instrument's ports went away during the exchange
-    MidiCommunicationErrorVerifyFailed = 10 ///< a written program did not read back as it was sent
+    MidiCommunicationErrorVerifyFailed = 10, ///< a written program did not read back as it was sent
+    MidiCommunicationErrorBackupNotKept = 11 ///< what a write would replace could not be kept, so nothing was written
 };
 
 using GlobalBytes = std::array<uint8_t, globalDataSize>;

@@ -1,4 +1,5 @@
 #include "tools/JIGControlFiles.h"
+#include "foundation/RegularFile.h"
 #include <string>
 
 namespace x47263_ui
@@ -10,13 +11,14 @@ juce::File JIGControlFiles::pictureFile (const juce::File& folder, int pictureNu
 
 juce::String JIGControlFiles::readText (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    file::OpenOutcome outcome;
+    auto in = file::RegularFileInputStream::open (file, outcome);
 
-    if (! in.openedOk())
+    if (in == nullptr)
         return {};
 
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) juce::jlimit ((juce::int64) 0, maxTextFileBytes, in.getTotalLength()));
+    in->readIntoMemoryBlock (bytes, (ssize_t) juce::jlimit ((juce::int64) 0, maxTextFileBytes, in->getTotalLength()));
     return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 
@@ -193,12 +195,9 @@ std::optional<juce::Point<int>> JIGControlFiles::jpegSize (const void* data, siz
 
 juce::Image JIGControlFiles::readPicture (const juce::File& file, juce::Rectangle<int> area)
 {
-    if (! file.existsAsFile() || file.getSize() > maxPictureFileBytes)
-        return {};
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) maxPictureFileBytes)
+    if (! file::loadRegularFile (file, maxPictureFileBytes, bytes).ok())
         return {};
 
     // The decoder allocates what the header declares, so the header is checked first.

@@ -78,7 +78,8 @@ TEST (Files, ErrorKeysKeepTheirPlaces)
     EXPECT_EQ (file::getReadErrorKey (14), "ReadErrorFailedToUncompressZipFile");
     EXPECT_EQ (file::getReadErrorKey (22), "ReadErrorFailedToImportPresetData");
     EXPECT_EQ (file::getReadErrorKey (23), "ReadErrorFailedToImportMapData");
-    EXPECT_EQ (file::getReadErrorKey (24), "");
+    EXPECT_EQ (file::getReadErrorKey (24), "ReadErrorNotRegularFile");
+    EXPECT_EQ (file::getReadErrorKey (25), "");
     EXPECT_EQ (file::getWriteErrorKey (1), "WriteErrorDeleteFile");
     EXPECT_EQ (file::getWriteErrorKey (3), "WriteErrorWriteData");
 }

@@ -8,7 +8,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace file::index;
 using testing_support::makeProgram;
@@ -471,6 +473,19 @@ TEST (ProgramIndex, AnUnusableDatabaseIsSetAsideAndRebuilt)
         EXPECT_TRUE (folders.database.getSiblingFile ("index.sqlite.set-aside").existsAsFile()) << c.what;
     }
 
+    // A second damaged index goes beside the first one set aside, never over it.
+    IndexFolders twice;
+    ASSERT_TRUE (twice.database.getParentDirectory().createDirectory());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE (twice.database.replaceWithText ("damaged " + juce::String (i)));
+        twice.update();
+    }
+
+    EXPECT_EQ (twice.database.getSiblingFile ("index.sqlite.set-aside").loadFileAsString(), "damaged 0");
+    EXPECT_EQ (twice.database.getSiblingFile ("index.sqlite.set-aside-2").loadFileAsString(), "damaged 1");
+
     // A sound index is kept as it is.
     IndexFolders folders;
     ASSERT_TRUE (testing_support::writeLibrary (folders.tree.getChildFile ("a.zdrlib"), {}));
@@ -603,4 +618,103 @@ TEST (ZdrtoolIndex, AnIndexKilledWhileItIsBuiltIsFinishedByTheNextRunsTwoOfThemA
 
     EXPECT_EQ (ProgramIndex (home.database()).search ("spare").total, 11200);
     EXPECT_TRUE (textIndexesMatchThePrograms (home.database()));
+}
+
+namespace
+{
+/** A small tmpfs over a folder for as long as it lives (root only; not mounted otherwise). */
+struct SmallDisk
+{
+    explicit SmallDisk (const juce::File& folder) : point (folder)
+    {
+        point.createDirectory();
+        mounted = ::geteuid() == 0 && std::system (("mount -t tmpfs -o size=2m tmpfs '" + point.getFullPathName() + "' 2>/dev/null").toRawUTF8()) == 0;
+    }
+
+    ~SmallDisk()
+    {
+        if (mounted)
+            std::system (("umount '" + point.getFullPathName() + "'").toRawUTF8());
+    }
+
+    void fill() const { std::system (("dd if=/dev/zero of='" + point.getFullPathName() + "/filler' bs=64k 2>/dev/null").toRawUTF8()); }
+
+    void makeReadOnly() const
+    {
+        point.getChildFile ("filler").deleteFile();
+        std::system (("mount -o remount,ro '" + point.getFullPathName() + "'").toRawUTF8());
+    }
+
+    juce::File point;
+    bool mounted = false;
+};
+
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+ToolRun runWithErrors (const ToolHome& home, const juce::StringArray& arguments)
+{
+    const ScopedEnvironment environment (home.variables());
+    const auto errors = home.home / "stderr.txt";
+    juce::StringArray command { "sh", "-c", "exec \"$0\" \"$@\" 2>\"" + errors.getFullPathName() + "\"", ZDRTOOL_PATH };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut));
+    ToolRun run;
+    run.out = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    run.exitCode = (int) process.getExitCode();
+    run.err = errors.loadFileAsString();
+    return run;
+}
+} // namespace
+
+// The cache on a disk that fills up or turns read-only: searches read the index as it is, a
+// pass that cannot store everything fails and says why, and the good index is never set aside.
+TEST (ZdrtoolIndex, AFullOrReadOnlyCacheDiskNeverDestroysTheIndex)
+{
+    TemporaryFolder tree;
+    ASSERT_TRUE (testing_support::writeLibrary (tree / "one.zdrlib", { makeProgram ("Warm", 10) }));
+    const ToolHome home (tree.folder);
+    const SmallDisk disk (home.home / ".cache");
+
+    if (! disk.mounted)
+        GTEST_SKIP() << "a small disk needs root and tmpfs";
+
+    const auto cache = disk.point.getChildFile ("zundra-qx-librarian");
+    ASSERT_EQ (runWithErrors (home, { "index" }).exitCode, 0);
+
+    const auto searchFindsWarm = [&] (const char* when) {
+        const auto search = runWithErrors (home, { "search", "Warm" });
+        EXPECT_EQ (search.exitCode, 0) << when << search.err;
+        EXPECT_TRUE (search.out.endsWith ("1 of 1 programs\n")) << when << search.out << search.err;
+    };
+    const auto nothingSetAside = [&] (const char* when) {
+        EXPECT_EQ (cache.findChildFiles (juce::File::findFiles, false, "*set-aside*").size(), 0) << when;
+        EXPECT_GT (cache.getChildFile ("index.sqlite").getSize(), 0) << when;
+    };
+
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE (testing_support::writeLibrary (tree / ("more-" + juce::String (i) + ".zdrlib"), { makeProgram ("More " + juce::String (i), i) }));
+
+    disk.fill();
+    searchFindsWarm ("full");
+    const auto fullPass = runWithErrors (home, { "index" });
+    EXPECT_NE (fullPass.exitCode, 0) << fullPass.out;
+    EXPECT_TRUE (fullPass.err.contains ("not every file could be stored")) << fullPass.err;
+    EXPECT_FALSE (fullPass.err.contains ("run zdrtool index")) << fullPass.err;
+    nothingSetAside ("full");
+    searchFindsWarm ("full, after the pass");
+
+    disk.makeReadOnly();
+    searchFindsWarm ("read-only");
+    const auto duplicates = runWithErrors (home, { "duplicates" });
+    EXPECT_EQ (duplicates.exitCode, 0) << duplicates.err;
+    const auto readOnlyPass = runWithErrors (home, { "index" });
+    EXPECT_NE (readOnlyPass.exitCode, 0);
+    EXPECT_TRUE (readOnlyPass.err.contains (cache.getFullPathName() + " cannot be written")) << readOnlyPass.err;
+    nothingSetAside ("read-only");
 }

@@ -1,9 +1,11 @@
 #include "file/FileErrors.h"
+#include "file/ProgramFiles.h"
 #include "file/SafeFileWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using file::SafeFileWriter;
 
@@ -231,4 +233,93 @@ TEST (SafeFileWriter, UniqueFilesNeverMeetAnExistingName)
     EXPECT_EQ (modeOf (first), 0600u) << "readable by the user only";
     EXPECT_EQ (victim.loadFileAsString(), "not yours");
     EXPECT_EQ (SafeFileWriter::createUniqueFile (folder / "missing", "x", ".y", "z", 1), juce::File());
+}
+
+namespace
+{
+/** The value a library of the save tool was filled with, or -1 when the file does not read. */
+int fillOf (const juce::File& file)
+{
+    x47263_data::LibraryData library;
+
+    if (x47263_file::LibraryFileReader (&library).read (file) != 0)
+        return -1;
+
+    const int value = library.getProgram (0).getBinary()[0];
+
+    for (int slot = 0; slot < x47263_data::numLibrarySlots; ++slot)
+        for (auto byte : library.getProgram (slot).getBinary())
+            if (byte != ((value + slot) & 0x7f))
+                return -1;
+
+    return value;
+}
+
+} // namespace
+
+// Saves and snapshots killed at random moments: the target is always the old or the new library,
+// whole; every snapshot reads; and once the next save into the folder (or the history's start-up)
+// has run, nothing else is left, not even the temporary files an older version left behind.
+TEST (SafeFileWriter, KilledSavesLeaveTheTargetWholeAndNothingBehind)
+{
+    testing_support::TemporaryFolder folder;
+    const auto target = folder / "lib.zdrlib";
+    const auto history = folder / "history";
+    ASSERT_TRUE (history.createDirectory());
+
+    // Left by an older version (no process in the name) two minutes ago, in both folders.
+    for (const auto& left : { folder / ".lib.zdrlib.tmp-Ab12Cd", history.getChildFile (".2026-01-01 10-00-00 received.zdrlib.tmp-x9Y8z7") })
+    {
+        ASSERT_TRUE (left.replaceWithText ("half a library"));
+        ASSERT_TRUE (left.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2)));
+    }
+
+    // Another program's hidden file of the same look, but not ours, and a save of a running process stay.
+    const auto notOurs = folder / ".lib.zdrlib.tmp-notours";
+    ASSERT_TRUE (notOurs.replaceWithText ("someone else's"));
+    const auto running = folder / (".lib.zdrlib.tmp-" + juce::String ((int) ::getpid()) + "-abc123");
+    ASSERT_TRUE (running.replaceWithText ("being written"));
+
+    juce::Random random (42);
+    int killedMidWrite = 0;
+
+    for (int run = 0; run < 80; ++run)
+    {
+        const bool snapshots = run % 2 == 1;
+        juce::ChildProcess tool;
+        ASSERT_TRUE (tool.start (juce::StringArray { SAVE_LIBRARY_TOOL_PATH, snapshots ? "--snapshots" : "--again",
+                                                     (snapshots ? history : target).getFullPathName() }));
+        juce::Thread::sleep (5 + random.nextInt (40));
+        ASSERT_TRUE (tool.kill());
+        tool.waitForProcessToFinish (5000);
+
+        if (! snapshots && target.existsAsFile())
+        {
+            EXPECT_NE (fillOf (target), -1) << "run " << run << ": the library is damaged";
+        }
+
+        for (const auto& name : namesIn (history))
+        {
+            if (! name.startsWithChar ('.'))
+            {
+                EXPECT_NE (fillOf (history.getChildFile (name)), -1) << name;
+            }
+        }
+
+        killedMidWrite += namesIn (folder.folder).size() + namesIn (history).size() > 5 ? 1 : 0;
+    }
+
+    // The next save into each folder, and the history's start-up, clear what is left.
+    x47263_data::LibraryData library;
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (target), 0);
+    file::SafeFileWriter::removeLeftTemporaryFiles (history);
+
+    auto expected = juce::StringArray { "history", "lib.zdrlib", notOurs.getFileName(), running.getFileName() };
+    expected.sort (false);
+    EXPECT_EQ (namesIn (folder.folder), expected);
+
+    for (const auto& name : namesIn (history))
+        EXPECT_FALSE (name.startsWithChar ('.')) << name;
+
+    RecordProperty ("killedWithATemporaryFileLeft", killedMidWrite);
 }

@@ -1,6 +1,8 @@
 #include "support/GuiTestSupport.h"
 #include "support/ProgramFileFixtures.h"
 #include "support/TestSupport.h"
+#include "foundation/CTRVResource.h"
+#include "ui/history/HistoryKeeper.h"
 #include "ui/history/HistoryListComponent.h"
 #include "ui/style/FontLibrary.h"
 
@@ -80,4 +82,46 @@ TEST (HistoryList, ListsTheFolderNewestFirstAndFillsInEachSnapshotsCountInTheBac
     EXPECT_EQ (list.getEntries()[0].time, minutes (3));
     EXPECT_EQ (list.getDifferingCount (1), 1);
     EXPECT_EQ (list.getDifferingCount (3), x47263_data::numLibrarySlots);
+}
+
+// Before a write from the window: when what it replaces cannot be kept, the user is asked, and
+// only "Write Anyway" writes; closing the question does not.
+TEST (HistoryKeeper, AWriteWhoseBackupCannotBeKeptAsksFirstAndDoesNotWriteByDefault)
+{
+    testing_support::TemporaryFolder data;
+    const auto dataHomeBefore = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", data.folder.getFullPathName().toRawUTF8(), 1);
+    // A file where the history folder would be: no snapshot can be written, even by root.
+    ASSERT_TRUE ((data / "zundra-qx-librarian").createDirectory());
+    ASSERT_TRUE ((data / "zundra-qx-librarian/history").replaceWithText ("in the way"));
+
+    {
+        ui::HistoryKeeper keeper;
+        const auto library = libraryNamed ({ "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N" });
+
+        for (const bool writeAnyway : { false, true })
+        {
+            std::atomic<int> answer { -1 };
+            juce::String question;
+            testing_support::WhenDialogShows respond ([&] (juce::DialogWindow& window) {
+                auto* message = testing_support::findChild<juce::TextEditor> (window, "message");
+                question = message != nullptr ? message->getText() : juce::String();
+                testing_support::saveSnapshot (window, "backup-not-kept-question");
+                if (auto* button = testing_support::findChild<juce::TextButton> (window, "yes"); writeAnyway && button != nullptr)
+                    button->triggerClick();
+                else
+                    window.exitModalState (0);
+            });
+
+            std::thread communication ([&] { answer = keeper.keepBeforeWrite (library, {}) ? 1 : 0; });
+            EXPECT_TRUE (testing_support::pumpUntil ([&] { return answer >= 0; }));
+            communication.join();
+            EXPECT_TRUE (respond.hasRun()) << "nobody was asked";
+            EXPECT_EQ (question, localised ("HistoryBackupWriteAnyway"));
+            EXPECT_TRUE (question.isNotEmpty());
+            EXPECT_EQ (answer, writeAnyway ? 1 : 0);
+        }
+    }
+
+    ::setenv ("XDG_DATA_HOME", dataHomeBefore.toRawUTF8(), 1);
 }

@@ -2,6 +2,7 @@
 #include "data/LibraryData.h"
 #include "file/ProgramFiles.h"
 #include "file/SnapshotHistory.h"
+#include "midi/MidiCommunicationTask.h"
 #include "support/EmulatorState.h"
 #include "support/JackTestFixture.h"
 
@@ -190,6 +191,47 @@ TEST_F (ZdrtoolWithInstrument, SendWritesTheLibraryAndRewritesTheGlobalData)
         EXPECT_EQ (std::memcmp (slotIn (after, slot), library.getProgram (slot).getBinary().data(), 80), 0) << slot;
 
     EXPECT_EQ (std::memcmp (slotIn (after, 14), slotIn (original, 14), 48), 0) << "global data unchanged";
+}
+
+// With the history out of reach, what a write would replace cannot be kept: send refuses, with
+// verification or without, and sends no program, until it is told --no-backup.
+TEST_F (ZdrtoolWithInstrument, SendWritesNothingWithoutItsBackupUnlessTold)
+{
+    ASSERT_NE (startInstrument(), nullptr);
+    // A file where the history folder would be: no snapshot can be written, even by root.
+    ASSERT_TRUE (historyFolder().getParentDirectory().createDirectory());
+    ASSERT_TRUE (historyFolder().replaceWithText ("in the way"));
+
+    x47263_data::LibraryData library;
+
+    for (int slot = 0; slot < 14; ++slot)
+        for (size_t i = 0; i < 80; ++i)
+            library.getProgram (slot).getBinary()[i] = (uint8_t) (slot * 5 + i * 7);
+
+    const auto source = file ("mine.zdrlib");
+    ASSERT_EQ (x47263_file::LibraryFileWriter (&library).write (source), 0);
+
+    for (const auto* verification : { "--verify", "--no-verify" })
+    {
+        juce::StringArray arguments { "send", source.getFullPathName() };
+        if (juce::String (verification) == "--no-verify")
+            arguments.add (verification);
+
+        const auto refused = zdrtool (onInstrumentPorts (arguments));
+        EXPECT_EQ (refused.exitCode, 100 + x47263_midi::MidiCommunicationErrorBackupNotKept) << refused.output;
+        EXPECT_TRUE (refused.output.contains ("could not be kept in " + historyFolder().getFullPathName())) << refused.output;
+        EXPECT_TRUE (refused.output.contains ("give --no-backup")) << refused.output;
+        EXPECT_FALSE (emulator->getOutput().contains ("heard F0 7D 30 00 02 45 4C")) << verification << ": a program was sent";
+    }
+
+    const auto told = zdrtool (onInstrumentPorts ({ "send", source.getFullPathName(), "--no-backup" }));
+    ASSERT_EQ (told.exitCode, 0) << told.output;
+
+    emulator->stop();
+    const auto after = loadState();
+
+    for (int slot = 0; slot < 14; ++slot)
+        EXPECT_EQ (std::memcmp (slotIn (after, slot), library.getProgram (slot).getBinary().data(), 80), 0) << slot;
 }
 
 TEST_F (ZdrtoolWithInstrument, AFailedOrCancelledReceptionLeavesTheFileAsItWas)

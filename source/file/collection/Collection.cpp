@@ -1,4 +1,5 @@
 #include "file/collection/Collection.h"
+#include "foundation/RegularFile.h"
 #include "file/index/SoundFingerprint.h"
 #include "file/index/SqliteStatement.h"
 #include "foundation/ApplicationFolders.h"
@@ -865,10 +866,12 @@ bool Collection::exportTo (const juce::File& target) const { return target.repla
 std::optional<juce::var> Collection::readFile (const juce::File& source)
 {
     // A collection file is far smaller than this.
-    if (! source.existsAsFile() || source.getSize() > 256 * 1024 * 1024)
+    juce::MemoryBlock bytes;
+
+    if (! file::loadRegularFile (source, 256 * 1024 * 1024, bytes).ok())
         return std::nullopt;
 
-    return parseDocument (source.loadFileAsString());
+    return parseDocument (bytes.toString());
 }
 
 std::optional<juce::var> Collection::parseDocument (const juce::String& text)

@@ -3,10 +3,11 @@
 #include "file/index/SqliteStatement.h"
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <string_view>
-#include <unordered_set>
 #include <sqlite3.h>
+#include <unordered_set>
 
 namespace file::index
 {
@@ -157,34 +158,148 @@ struct IndexDatabase::TextCache
     }
 };
 
-IndexDatabase::IndexDatabase (const juce::File& file)
+IndexDatabase::IndexDatabase (const juce::File& file, Access access) : location (file)
 {
+    missing = ! file.existsAsFile();
+
+    if (access == Access::readOnly)
+    {
+        if (! openToRead (file))
+        {
+            noteProblem (file);
+            close();
+        }
+
+        return;
+    }
+
     file.getParentDirectory().createDirectory();
 
     if (open (file) && prepareSchema())
         return;
 
+    // Only a file that is really damaged or of another kind is set aside: one that cannot be
+    // opened or written now (a full or read-only disk, no permission, a lock) stays as it is.
+    if (! isDamaged())
+    {
+        noteProblem (file);
+        close();
+        return;
+    }
+
     close();
     setAside = true;
 
-    // A cache: whatever was there is kept beside for a look, and the index starts again.
-    const auto aside = file.getSiblingFile (file.getFileName() + ".set-aside");
-    aside.deleteFile();
-    file.moveFileTo (aside);
+    // A cache: whatever was there is kept beside for a look, beside any earlier one, and the
+    // index starts again.
+    auto aside = file.getSiblingFile (file.getFileName() + ".set-aside");
+
+    for (int n = 2; aside.exists() || aside.isSymbolicLink(); ++n)
+        aside = file.getSiblingFile (file.getFileName() + ".set-aside-" + juce::String (n));
+
+    if (! file.moveFileTo (aside))
+    {
+        noteProblem (file);
+        return;
+    }
 
     for (auto suffix : { "-wal", "-shm" })
-        file.getSiblingFile (file.getFileName() + suffix).deleteFile();
+        file.getSiblingFile (file.getFileName() + suffix).moveFileTo (aside.getSiblingFile (aside.getFileName() + suffix));
+
+    foreignSchema = false;
 
     if (! (open (file) && prepareSchema()))
+    {
+        noteProblem (file);
         close();
 }
+}
 
-IndexDatabase::~IndexDatabase() { close(); }
+bool IndexDatabase::isDamaged() const
+{
+    const auto code = failure & 0xff;
+    return foreignSchema || code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_FORMAT;
+}
+
+void IndexDatabase::noteProblem (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory().getFullPathName();
+    const auto code = failure & 0xff;
+    const auto errorNumber = db != nullptr ? sqlite3_system_errno (db) : 0;
+
+    if (code == SQLITE_READONLY || errorNumber == EROFS || errorNumber == EACCES || errorNumber == EPERM)
+        problem = folder + " cannot be written (a read-only file system or no permission)";
+    else if (code == SQLITE_FULL || errorNumber == ENOSPC || errorNumber == EDQUOT)
+        problem = "the disk holding " + folder + " is full";
+    else if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        problem = file.getFullPathName() + " is locked by another program";
+    else if (isDamaged())
+        problem = file.getFullPathName() + " is damaged or of another version: zdrtool index makes it anew";
+    else if (missing)
+        problem = "there is no index at " + file.getFullPathName() + " yet: run zdrtool index";
+    else
+        problem = file.getFullPathName() + " cannot be opened" +
+                  (db != nullptr ? juce::String (" (") + sqlite3_errmsg (db) + ")" : juce::String());
+}
+
+bool IndexDatabase::openToRead (const juce::File& file)
+{
+    if (missing)
+        return false;
+
+    // Read as it is; a folder that cannot take the shared-memory file of a WAL database (a
+    // read-only mount) is read as unchanging instead.
+    for (const bool immutable : { false, true })
+    {
+        close();
+        auto path = file.getFullPathName();
+        int flags = SQLITE_OPEN_READONLY;
+
+        if (immutable)
+        {
+            path = "file:" + path.replace ("%", "%25").replace ("?", "%3f").replace ("#", "%23") + "?immutable=1";
+            flags |= SQLITE_OPEN_URI;
+        }
+
+        if (sqlite3_open_v2 (path.toRawUTF8(), &db, flags, nullptr) != SQLITE_OK)
+        {
+            failure = sqlite3_extended_errcode (db);
+            continue;
+        }
+
+        sqlite3_busy_timeout (db, 5000);
+        Statement query (db, "PRAGMA user_version");
+
+        if (! query.next())
+        {
+            failure = sqlite3_extended_errcode (db);
+            continue;
+        }
+
+        if (query.integer (0) != schemaVersion)
+        {
+            foreignSchema = true;
+            return false;
+        }
+
+        return true;
+    }
+
+    return false;
+}
+
+IndexDatabase::~IndexDatabase()
+{
+    close();
+}
 
 bool IndexDatabase::open (const juce::File& file)
 {
     if (sqlite3_open_v2 (file.getFullPathName().toRawUTF8(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    {
+        failure = sqlite3_extended_errcode (db);
         return false;
+    }
 
     // Another copy of the program may be writing a batch: wait for it rather than fail.
     sqlite3_busy_timeout (db, 5000);
@@ -192,8 +307,13 @@ bool IndexDatabase::open (const juce::File& file)
     Statement journal (db, "PRAGMA journal_mode=WAL");
     // Whole passes write hundreds of thousands of rows: a larger page cache and mapped reads
     // keep SQLite from reading its own pages back through the kernel over and over.
-    return journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") && exec ("PRAGMA cache_size=-32768")
-           && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
+    const bool ready = journal.next() && journal.text (0) == "wal" && exec ("PRAGMA synchronous=NORMAL") &&
+                       exec ("PRAGMA cache_size=-32768") && exec ("PRAGMA mmap_size=268435456") && exec ("PRAGMA temp_store=MEMORY");
+
+    if (! ready)
+        failure = sqlite3_extended_errcode (db);
+
+    return ready;
 }
 
 void IndexDatabase::close()
@@ -213,9 +333,21 @@ bool IndexDatabase::prepareSchema()
     };
 
     if (const auto found = version(); found == schemaVersion)
-        return Statement (db, "SELECT id, path, kind, size, modified, readable FROM files LIMIT 1").isValid();
-    else if (found != 0)
+    {
+        if (Statement (db, "SELECT id, path, kind, size, modified, readable FROM files LIMIT 1").isValid())
+            return true;
+
+        failure = sqlite3_extended_errcode (db);
+        foreignSchema = (failure & 0xff) == SQLITE_ERROR; // the version is ours, the tables are not
         return false;
+    }
+    else if (found != 0)
+    {
+        // An older or foreign schema is made anew; a version that cannot be read says why.
+        failure = sqlite3_extended_errcode (db);
+        foreignSchema = found > 0;
+        return false;
+    }
 
     // Made once, by whichever copy of the program gets here first.
     if (! exec ("BEGIN IMMEDIATE"))
@@ -223,8 +355,14 @@ bool IndexDatabase::prepareSchema()
 
     auto made = version() == schemaVersion;
 
-    if (! made && version() == 0 && countOf ("SELECT count(*) FROM sqlite_schema") == 0)
-        made = exec (schema) && exec ("PRAGMA user_version=2");
+    if (! made && version() == 0)
+    {
+        // Tables without our version: an older index, or a database of something else.
+        if (countOf ("SELECT count(*) FROM sqlite_schema") == 0)
+            made = exec (schema) && exec ("PRAGMA user_version=2");
+        else
+            foreignSchema = true;
+    }
 
     // 2: .syx programs of a library dump labelled by their slots.
     static_assert (schemaVersion == 2, "the version written above");
@@ -232,6 +370,7 @@ bool IndexDatabase::prepareSchema()
     if (made && exec ("COMMIT"))
         return true;
 
+    failure = sqlite3_extended_errcode (db);
     exec ("ROLLBACK");
     return false;
 }
@@ -285,6 +424,14 @@ constexpr const char* textColumns[] = { "name", "author", "comment" };
 bool IndexDatabase::beginBatch()
 {
     inBatch = exec ("BEGIN IMMEDIATE");
+
+    if (! inBatch && db != nullptr)
+    {
+        writeFailed = true;
+        failure = sqlite3_extended_errcode (db);
+        noteProblem (location);
+    }
+
     batchStart = countOf ("SELECT coalesce (max (id), 0) FROM programs");
     return inBatch;
 }
@@ -306,6 +453,9 @@ bool IndexDatabase::commitBatch()
     if (written && exec ("COMMIT"))
         return true;
 
+    writeFailed = true;
+    failure = sqlite3_extended_errcode (db);
+    noteProblem (location);
     exec ("ROLLBACK");
     return false;
 }

@@ -27,19 +27,38 @@ struct FileRecord
     bool readable = true;
 };
 
-/** The SQLite file behind the index. Opening never fails for the caller: a file that is not a
-    database, is damaged, stays locked or has another schema is renamed aside and made anew. */
+/** The SQLite file behind the index. A file that is not a database, is damaged or has another
+    schema is renamed aside (beside any earlier one, never over it) and made anew; one that
+    cannot be opened or written for want of space or permission, or that another copy holds
+    locked, is left as it is, and the index stays closed with the reason. Opened to read only,
+    nothing is ever written, created or set aside. */
 class IndexDatabase
 {
 public:
     static constexpr int schemaVersion = 2;
 
-    explicit IndexDatabase (const juce::File& file);
+    enum class Access
+    {
+        readWrite,
+        readOnly
+    };
+
+    explicit IndexDatabase (const juce::File& file, Access access = Access::readWrite);
     ~IndexDatabase();
 
     bool isOpen() const noexcept { return db != nullptr; }
     /** True when opening found a file it could not use and set it aside. */
     bool wasSetAside() const noexcept { return setAside; }
+
+    /** Why the index is closed, or why a write failed, in a few English words naming the file
+        or its folder; empty when all is well. */
+    const juce::String& getProblem() const noexcept { return problem; }
+
+    /** Whether no index file existed when it was opened. */
+    bool isMissing() const noexcept { return missing; }
+
+    /** Whether a batch failed to be stored since the index was opened. */
+    bool hasWriteFailed() const noexcept { return writeFailed; }
 
     std::unordered_map<juce::String, FileRecord> files() const;
 
@@ -67,6 +86,9 @@ public:
 
 private:
     bool open (const juce::File& file);
+    bool openToRead (const juce::File& file);
+    void noteProblem (const juce::File& file);
+    bool isDamaged() const;
     bool prepareSchema();
     void close();
     bool exec (const char* sql) const;
@@ -84,6 +106,12 @@ private:
     mutable std::unique_ptr<MarkCache> markCache;
     mutable std::unique_ptr<TextCache> textCache;
     bool setAside = false;
+    bool missing = false;
+    bool foreignSchema = false;
+    bool writeFailed = false;
+    int failure = 0; ///< the SQLite result code of the last failure
+    juce::String problem;
+    juce::File location;
     bool inBatch = false;
     juce::int64 batchStart = 0;
 };

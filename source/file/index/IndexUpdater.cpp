@@ -242,6 +242,11 @@ IndexProgress IndexUpdater::updateOnce (const juce::File& databaseFile, const Ro
 {
     IndexDatabase database (databaseFile);
     BackgroundJobs jobs (1);
-    return runIndexPass (database, roots, rebuild, {}, jobs);
+    auto progress = runIndexPass (database, roots, rebuild, {}, jobs);
+
+    if (! database.isOpen() || database.hasWriteFailed())
+        progress.problem = database.getProblem().isNotEmpty() ? database.getProblem() : "the index could not be written";
+
+    return progress;
 }
 } // namespace file::index

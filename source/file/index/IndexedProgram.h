@@ -34,5 +34,6 @@ struct IndexProgress
     int filesDone = 0, filesTotal = 0, unreadable = 0;
     bool upToDate = false;
     int filesRead = 0; ///< of the files done, those read because they were new or changed
+    juce::String problem; ///< why the pass could not store everything it read; empty when it did
 };
 } // namespace file::index

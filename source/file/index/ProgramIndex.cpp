@@ -19,9 +19,22 @@ ProgramIndex::ProgramIndex (juce::File databaseFile, juce::File collectionFile)
 {
 }
 
+ProgramIndex::ProgramIndex (std::unique_ptr<IndexDatabase> opened, juce::File collectionFile)
+    : database (std::move (opened)), collection (std::move (collectionFile))
+{
+}
+
+std::unique_ptr<ProgramIndex> ProgramIndex::openToRead (juce::File databaseFile, juce::File collectionFile)
+{
+    return std::unique_ptr<ProgramIndex> (
+        new ProgramIndex (std::make_unique<IndexDatabase> (databaseFile, IndexDatabase::Access::readOnly), std::move (collectionFile)));
+}
+
 ProgramIndex::~ProgramIndex() = default;
 
 bool ProgramIndex::isOpen() const { return database->isOpen(); }
+juce::String ProgramIndex::getProblem() const { return database->isOpen() ? juce::String() : database->getProblem(); }
+bool ProgramIndex::isMissing() const { return database->isMissing(); }
 
 SearchResults ProgramIndex::search (const SearchQuery& query, int limit) const { return database->search (query, limit, collection); }
 

@@ -22,12 +22,19 @@ public:
     /** $XDG_CACHE_HOME/zundra-qx-librarian/index.sqlite (normally under ~/.cache). */
     static juce::File defaultDatabaseFile();
 
-    /** Opens the database; a damaged, locked or older one is set aside and rebuilt. Never throws.
+    /** Opens the database; a damaged or older one is set aside and rebuilt, one that cannot be
+        opened for want of space or permission stays closed with its reason. Never throws.
         Searches filter by the marks in the collection file, when there is one. */
     explicit ProgramIndex (juce::File databaseFile, juce::File collectionFile = {});
+    /** Only reads: nothing is created, written or set aside (the command line's searches). */
+    static std::unique_ptr<ProgramIndex> openToRead (juce::File databaseFile, juce::File collectionFile = {});
     ~ProgramIndex();
 
     bool isOpen() const;
+    /** Why the index is closed, naming its file or folder; empty when it is open. */
+    juce::String getProblem() const;
+    /** Whether there was no index file yet. */
+    bool isMissing() const;
 
     /** Names before authors before comments; under 3 characters, a prefix match on names.
         Terms filter by marks; hidden sounds are left out unless asked for. */
@@ -43,6 +50,8 @@ public:
     int unreadableCount() const;
 
 private:
+    ProgramIndex (std::unique_ptr<IndexDatabase> opened, juce::File collectionFile);
+
     std::unique_ptr<IndexDatabase> database;
     juce::File collection;
 };

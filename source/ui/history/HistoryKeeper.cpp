@@ -1,7 +1,9 @@
 #include "ui/history/HistoryKeeper.h"
 #include "foundation/CTRVResource.h"
 #include "foundation/ApplicationFolders.h"
+#include "ui/dialogs/AlertDialogComponent.h"
 #include "ui/dialogs/DialogWindows.h"
+#include "ui/dialogs/ModalDialogWindow.h"
 
 namespace ui
 {
@@ -49,6 +51,27 @@ HistoryKeeper::~HistoryKeeper()
 void HistoryKeeper::keep (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind)
 {
     writer->keep (library, slots, kind);
+}
+
+bool HistoryKeeper::keepBeforeWrite (const x47263_data::LibraryData& replaced, const std::vector<int>& slots)
+{
+    if (writer->keepAndWait (replaced, slots, file::SnapshotKind::beforeWrite) != file::SnapshotHistory::Outcome::failed)
+        return true;
+
+    // Asked inside the progress dialog, whose modal bracket is open already; closing the
+    // question does not write.
+    bool writeAnyway = false;
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* answer) -> void*
+        {
+            AlertDialogComponent question (AlertDialogComponent::okCancel, localised ("HistoryBackupWriteAnyway"));
+            question.setChoiceTexts (localised ("HistoryBackupWriteAnywayButton"), {});
+            *static_cast<bool*> (answer) = runModalDialog (question, "CommonErrorDialogTitle") == 1;
+            return nullptr;
+        },
+        &writeAnyway);
+
+    return writeAnyway;
 }
 
 void HistoryKeeper::warn (const juce::File& folder)

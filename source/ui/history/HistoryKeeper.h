@@ -34,6 +34,11 @@ public:
     /** Any thread; copies the library. */
     void keep (const x47263_data::LibraryData& library, const std::vector<int>& slots, const char* kind);
 
+    /** A communication thread, before a write: keeps what the write replaces and waits until it
+        is on disk. When it cannot be kept the user is asked "Write anyway?", the answer given
+        by default being no; false means do not write. */
+    bool keepBeforeWrite (const x47263_data::LibraryData& replaced, const std::vector<int>& slots);
+
     const file::SnapshotHistory& getHistory() const { return writer->getHistory(); }
 
 private:

@@ -20,17 +20,65 @@ namespace
 constexpr int firstEventNumber = 2; // KeyPress; 0 and 1 are errors and replies
 constexpr int numEventNumbers = 128;
 
+constexpr int keyPressEvent = 2, keyReleaseEvent = 3; // names the framework's header takes back
+
 std::array<WireToEvent, numEventNumbers> converters {};
 std::atomic<juce::AsyncUpdater*> watch { nullptr };
+
+/** What the key events told as Xlib queued them, in the order they came: for each of the
+    last presses, whether it was an auto-repeat. Xlib converts events with the display
+    locked, and the question takes the same lock. */
+struct KeyRepeatLog
+{
+    static constexpr unsigned long remembered = 64;
+
+    unsigned long pressesQueued = 0;
+    std::array<bool, remembered> repeated{};
+
+    // The key event just before, if it was a release from the server.
+    bool lastWasServerRelease = false;
+    unsigned int releasedKeycode = 0;
+    Time releaseTime = 0;
+
+    void note (const XEvent& event)
+    {
+        if (event.type == keyReleaseEvent)
+        {
+            lastWasServerRelease = ! event.xkey.send_event;
+            releasedKeycode = event.xkey.keycode;
+            releaseTime = event.xkey.time;
+        }
+        else if (event.type == keyPressEvent)
+        {
+            // The server repeats a held key as a release and a press with the same time.
+            repeated[pressesQueued++ % remembered] =
+                ! event.xkey.send_event && lastWasServerRelease && releasedKeycode == event.xkey.keycode && releaseTime == event.xkey.time;
+            lastWasServerRelease = false;
+        }
+    }
+};
+
+KeyRepeatLog keyRepeats;
 
 Bool convertAndTell (::Display* display, XEvent* event, void* wire)
 {
     const auto result = converters[(size_t) (*static_cast<const unsigned char*> (wire) & 0x7f)] (display, event, wire);
 
+    if (result)
+        keyRepeats.note (*event);
+
     if (auto* w = watch.load())
         w->triggerAsyncUpdate();
 
     return result;
+}
+
+Bool countKeyPress (::Display*, XEvent* event, XPointer count)
+{
+    if (event->type == keyPressEvent)
+        ++*reinterpret_cast<unsigned long*> (count);
+
+    return False;
 }
 
 ::Display* frameworkDisplay()
@@ -73,6 +121,33 @@ X11EventQueueWatch::~X11EventQueueWatch()
 
     watch = nullptr;
     cancelPendingUpdate();
+}
+
+bool X11EventQueueWatch::isHandlingAutoRepeatedKeyPress()
+{
+    auto* display = frameworkDisplay();
+
+    if (display == nullptr || watch.load() == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    // The framework takes events from Xlib's queue in order, so the press it handles now is
+    // the newest one no longer queued. Counting what is still queued may read more from the
+    // server; those are counted as they are logged.
+    unsigned long stillQueued = 0;
+    XEvent unused;
+    XCheckIfEvent (display, &unused, countKeyPress, reinterpret_cast<XPointer> (&stillQueued));
+
+    if (keyRepeats.pressesQueued <= stillQueued)
+        return false;
+
+    const auto handled = keyRepeats.pressesQueued - 1 - stillQueued;
+
+    if (keyRepeats.pressesQueued - handled > KeyRepeatLog::remembered)
+        return false;
+
+    return keyRepeats.repeated[handled % KeyRepeatLog::remembered];
 }
 
 void X11EventQueueWatch::handleAsyncUpdate()

@@ -17,6 +17,16 @@ public:
     X11EventQueueWatch();
     ~X11EventQueueWatch() override;
 
+    /** Whether the key press the framework is handling right now is one the X server made
+        up because a key is held (its auto-repeat), not a press of its own. The framework
+        passes every repeat on as a new press, so a held key, or one whose release never
+        reached the server (xdotool key --window presses through XTEST and releases with
+        XSendEvent once a dialog has taken the focus), runs a shortcut's command again and
+        again. The server sends each repeat as a release and a press with the same time;
+        synthetic events are never repeats. Only meaningful inside a key press's handling;
+        false when no watch runs. */
+    static bool isHandlingAutoRepeatedKeyPress();
+
 private:
     void handleAsyncUpdate() override;
 };

@@ -1,9 +1,18 @@
 #include "ui/style/ImageTextButton.h"
+#include "ui/platform/X11EventQueueWatch.h"
 #include "ui/style/FontLibrary.h"
 
 namespace ui
 {
 ImageTextButton::ImageTextButton() : textFont (FontLibrary::getInstance()->getFont ("ImageTextButton")) {}
+
+bool ImageTextButton::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey) && X11EventQueueWatch::isHandlingAutoRepeatedKeyPress())
+        return true;
+
+    return juce::ImageButton::keyPressed (key);
+}
 
 void ImageTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {

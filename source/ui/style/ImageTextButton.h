@@ -21,6 +21,10 @@ public:
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** Return clicks the focused button once per press: the repeats of a held key do not,
+        as its commands (the header's transfers) are not meant to repeat. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     juce::Font textFont;
     juce::Colour textColour { 0xffffffff };
