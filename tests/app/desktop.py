@@ -12,6 +12,13 @@ import time
 from instrument import wait_until
 
 
+# The Option menu's title in the Japanese menu bar (File, Edit, View and MIDI before it), in
+# window coordinates.
+OPTION_MENU_JAPANESE = (60 + 40 + 40 + 80 + 25, 10)
+# The preferences dialog's OK button, in the dialog's content coordinates.
+PREFERENCES_OK = (432 + 47, 564 + 12)
+
+
 def xdotool(*args, check=True, timeout=30):
     result = subprocess.run(["xdotool", *[str(a) for a in args]], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True, timeout=timeout)

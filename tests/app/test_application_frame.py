@@ -12,7 +12,7 @@ import unittest
 import urllib.parse
 
 from apptest import Librarian
-from desktop import Desktop, WindowManagerAtoms, xdotool
+from desktop import OPTION_MENU_JAPANESE, Desktop, WindowManagerAtoms, xdotool
 from instrument import wait_until
 
 EXECUTABLE = sys.argv.pop(1)
@@ -75,7 +75,6 @@ class InitializePresets(unittest.TestCase):
     desktop's trash, where the user can get them back."""
 
     TITLE = "プリセットを初期化して終了"
-    OPTION_MENU = (60 + 40 + 40 + 80 + 25, 10)  # the fifth title in Japanese
 
     def setUp(self):
         self.app = Librarian(EXECUTABLE, env={"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"})
@@ -103,7 +102,7 @@ class InitializePresets(unittest.TestCase):
 
         for attempt in range(10):
             self.desktop.move(self.window, 300, 300)
-            self.desktop.click(self.window, *self.OPTION_MENU)
+            self.desktop.click(self.window, *OPTION_MENU_JAPANESE)
             try:
                 opened = wait_until(menu, 3, message="the Option menu")
             except AssertionError:

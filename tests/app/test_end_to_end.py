@@ -7,6 +7,7 @@ import subprocess
 import unittest
 
 from instrument import state_names, wait_until, zdrtool_names
+from desktop import PREFERENCES_OK
 from librarian_session import (APPLICATION_NAME, MENU_BAR_HEIGHT, MODIFIED, NAME_COLUMN_X, SLOT_COLUMN_X,
                                UNTITLED, Session, take_programs)
 
@@ -20,7 +21,6 @@ RECEIVE_ALL = (HEADER_WIDTH - 107 + 47, MENU_BAR_HEIGHT + 16 + 14)
 
 WRITE_WARNING_OK = (368 + 36, 72 + 12)
 PREFERENCES_SLIDER_RIGHT_END = (216 + 180, 304 + 12)
-PREFERENCES_OK = (432 + 47, 500 + 12)
 
 EMU_NAMES = [f"EMU {'A' if s < 7 else 'B'}{s % 7 + 1}" for s in range(14)]
 

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from desktop import xdotool
+from desktop import OPTION_MENU_JAPANESE, xdotool
 from librarian_session import APPLICATION_NAME, MODIFIED, UNTITLED, Session, take_programs, wait_until
 
 LIBRARIAN, EMULATOR, ZDRTOOL, SCREENSHOTS = take_programs()
@@ -113,14 +113,14 @@ class InspectionWindow(unittest.TestCase):
         wait_until(emulator.device_searches, 60, message="the device search")
         self.assertEqual([name for _, name in s.desktop.visible_windows() if name == TITLE["ja"]], [])
 
-        # Option menu (the fourth title; 60 + 40 + 80 pixels precede it in Japanese), last item.
+        # The Option menu's last item.
         # A click that reaches the program while it is still busy starting can close the menu
         # it opened; the menu is asked for again until it stays.
         def menu_open():
             return [w for w, name in s.desktop.visible_windows() if name == "menu"]
         for attempt in range(10):
             s.desktop.move(main, 300, 300)  # away first: a pointer already in place makes xdotool wait
-            s.desktop.click(main, 60 + 40 + 80 + 25, 10)
+            s.desktop.click(main, *OPTION_MENU_JAPANESE)
             try:
                 wait_until(menu_open, 3, message="the Option menu")
                 break

@@ -6,7 +6,7 @@ closing it keeps it away on the next start; the preferences check box opens and 
 import importlib.util
 import unittest
 
-from desktop import WindowManagerAtoms
+from desktop import PREFERENCES_OK, WindowManagerAtoms
 
 from instrument import zdrtool_names
 from librarian_session import (APPLICATION_NAME, MODIFIED, NAME_COLUMN_X, SOURCE_ROOT, UNTITLED, Session,
@@ -39,7 +39,6 @@ ROW_TEXT_X = 120
 
 # Preferences dialog (content coordinates).
 SHOW_PRESET_WINDOW_BOX = (32 + 10, 336 + 12)
-PREFERENCES_OK = (432 + 47, 500 + 12)
 
 SCREEN = (1280, 1024)
 

@@ -272,7 +272,7 @@ TEST_F (Processes, ABackupThatCannotBeReadStopsTheWriteBeforeAnythingIsWritten)
     ASSERT_NE (startInstrument ({ "--nak-program", "5" }), nullptr);
     WriteSelectedProgramProcess process ({ 2, 5, 9 }, makeDistinctLibrary (0x33), connect());
     int backups = 0;
-    process.setBackupKeeper ([&backups] (const auto&, const auto&) { ++backups; });
+    process.setBackupKeeper ([&backups] (const auto&, const auto&) { ++backups; return true; });
 
     ASSERT_EQ (runOnThread (process), MidiCommunicationErrorReceiveNakOnReceive);
     EXPECT_EQ (backups, 0);
