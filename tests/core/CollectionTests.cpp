@@ -309,6 +309,12 @@ TEST (Collection, ExportAndImportKeepEverythingAndRefuseForeignFiles)
     ASSERT_TRUE (bracketsInAName.has_value());
     EXPECT_EQ ((*bracketsInAName)["name"].toString(), juce::String::repeatedString ("[{", 100) + "\"");
     EXPECT_TRUE (Collection::parseDocument (juce::JSON::toString (document)).has_value());
+
+    // Numbers the parser would overflow adding up their digits, and bytes that are not UTF-8.
+    EXPECT_FALSE (Collection::parseDocument ("{\"changed\": 1111111111111111111111}").has_value());
+    EXPECT_TRUE (Collection::parseDocument ("{\"changed\": 1700000000000, \"name\": \"11111111111111111111111\"}").has_value());
+    const char broken[] = { '{', '"', 'a', '"', ':', '"', (char) 0xde, 0, 0, '"', '}' };
+    EXPECT_FALSE (Collection::parseDocument (broken, sizeof (broken)).has_value());
 }
 
 // Two writers at once (the window and zdrtool) lose nothing; a file that is not a collection is

@@ -871,18 +871,32 @@ std::optional<juce::var> Collection::readFile (const juce::File& source)
     if (! file::loadRegularFile (source, 256 * 1024 * 1024, bytes).ok())
         return std::nullopt;
 
-    return parseDocument (bytes.toString());
+    return parseDocument (bytes.getData(), bytes.getSize());
+}
+
+std::optional<juce::var> Collection::parseDocument (const void* utf8, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (utf8), (int) size))
+        return std::nullopt;
+
+    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (utf8), (int) size));
 }
 
 std::optional<juce::var> Collection::parseDocument (const juce::String& text)
 {
-    // The framework's parser recurses once per bracket; a collection nests five deep.
-    constexpr int deepest = 64;
-    int depth = 0;
+    // The framework's parser recurses once per bracket (a collection nests five deep), and adds
+    // up a number's digits in 64 bits (a collection's longest number is a time of 13).
+    constexpr int deepest = 64, longestNumber = 18;
+    int depth = 0, digits = 0;
     bool inString = false, escaped = false;
 
     for (auto c : text)
     {
+        digits = ! inString && juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+
+        if (digits > longestNumber)
+            return std::nullopt;
+
         if (inString)
         {
             if (escaped)

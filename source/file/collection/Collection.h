@@ -131,8 +131,10 @@ public:
     /** A file's JSON document for merge(); nothing for a file that does not read or is no JSON
         of a sensible size. */
     static std::optional<juce::var> readFile (const juce::File& file);
-    /** The same for a text already read: nothing when it is no JSON, or nests deeper than a
-        collection ever does (the parser would run out of stack). */
+    /** The same for bytes already read: nothing when they are not UTF-8 (the framework's text
+        reads past the end of a broken sequence), no JSON, or nest deeper than a collection ever
+        does (the parser would run out of stack). */
+    static std::optional<juce::var> parseDocument (const void* utf8, size_t size);
     static std::optional<juce::var> parseDocument (const juce::String& text);
 
     /** Changes when any connection (another process too) commits a change. */
