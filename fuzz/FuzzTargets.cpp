@@ -472,7 +472,7 @@ void runHexText (const uint8_t* data, size_t size)
 // An imported collection file: read, then merged into an empty collection of this process.
 void runCollectionJson (const uint8_t* data, size_t size)
 {
-    const auto document = file::collection::Collection::parseDocument (juce::String::fromUTF8 ((const char*) data, (int) size));
+    const auto document = file::collection::Collection::parseDocument (data, size);
 
     if (! document)
         return;
