@@ -260,6 +260,23 @@ bool openTagPalette (const std::vector<Sound>& sounds, juce::Component* anchor)
     return true;
 }
 
+std::vector<Sound> soundsOf (const std::vector<x47263_data::ProgramData>& programs)
+{
+    std::vector<Sound> sounds;
+
+    for (const auto& program : programs)
+        sounds.push_back (file::collection::soundOf (program.getBinary()));
+
+    return sounds;
+}
+
+void showMarksMenu (const std::vector<x47263_data::ProgramData>& programs, juce::Component* anchor)
+{
+    juce::PopupMenu menu;
+    addMarkItems (menu, { soundsOf (programs), [programs] { return programs; } }, anchor);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+}
+
 void addMarkItems (juce::PopupMenu& menu, const RowsToMark& rows, juce::Component* anchor)
 {
     const auto sounds = rows.sounds;

@@ -35,6 +35,12 @@ struct RowsToMark
     these rows whatever has the focus when one is chosen. anchor: where the tag palette opens. */
 void addMarkItems (juce::PopupMenu& menu, const RowsToMark& rows, juce::Component* anchor);
 
+/** The sounds of these programs, in their order. */
+std::vector<file::collection::Sound> soundsOf (const std::vector<x47263_data::ProgramData>& programs);
+
+/** The row menu of addMarkItems for these programs, at the pointer. */
+void showMarksMenu (const std::vector<x47263_data::ProgramData>& programs, juce::Component* anchor);
+
 /** The tag palette for these sounds, beside anchor. */
 bool openTagPalette (const std::vector<file::collection::Sound>& sounds, juce::Component* anchor);
 

@@ -251,20 +251,9 @@ std::vector<x47263_data::ProgramData> CustomFileTreeComponent::selectedPrograms(
     return programs;
 }
 
-std::vector<file::collection::Sound> CustomFileTreeComponent::getSoundsToMark()
-{
-    std::vector<file::collection::Sound> sounds;
-
-    for (const auto& program : selectedPrograms())
-        sounds.push_back (file::collection::soundOf (program.getBinary()));
-
-    return sounds;
-}
+std::vector<file::collection::Sound> CustomFileTreeComponent::getSoundsToMark() { return ui::soundsOf (selectedPrograms()); }
 
 void CustomFileTreeComponent::showProgramMenu()
 {
-    juce::PopupMenu menu;
-    const auto programs = selectedPrograms();
-    ui::addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+    ui::showMarksMenu (selectedPrograms(), this);
 }

@@ -258,15 +258,7 @@ std::vector<x47263_data::ProgramData> CompareComponent::selectedEarlierPrograms(
     return programs;
 }
 
-std::vector<file::collection::Sound> CompareComponent::getSoundsToMark()
-{
-    std::vector<file::collection::Sound> sounds;
-
-    for (const auto& program : selectedEarlierPrograms())
-        sounds.push_back (file::collection::soundOf (program.getBinary()));
-
-    return sounds;
-}
+std::vector<file::collection::Sound> CompareComponent::getSoundsToMark() { return soundsOf (selectedEarlierPrograms()); }
 
 void CompareComponent::cellClicked (int row, int, const juce::MouseEvent& e)
 {
@@ -276,10 +268,7 @@ void CompareComponent::cellClicked (int row, int, const juce::MouseEvent& e)
     if (! table.isRowSelected (row))
         table.selectRow (row);
 
-    juce::PopupMenu menu;
-    const auto programs = selectedEarlierPrograms();
-    addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+    showMarksMenu (selectedEarlierPrograms(), this);
 }
 
 CompareWindow::CompareWindow (const x47263_data::LibraryData& then, const juce::File& file, const juce::String& place)

@@ -143,17 +143,18 @@ void ProgramListComponent::dataChanged()
     controller.refreshCurrentProgram();
 }
 
-std::vector<file::collection::Sound> ProgramListComponent::getSoundsToMark()
+std::vector<x47263_data::ProgramData> ProgramListComponent::selectedPrograms() const
 {
-    std::vector<file::collection::Sound> sounds;
+    std::vector<x47263_data::ProgramData> programs;
     const auto rows = table->getSelectedRows();
-    auto* document = x47263_data::LibraryDocument::getInstance();
 
     for (int i = 0; i < rows.size(); ++i)
-        sounds.push_back (file::collection::soundOf (document->getProgram (rows[i]).getBinary()));
+        programs.push_back (x47263_data::LibraryDocument::getInstance()->getProgram (rows[i]));
 
-    return sounds;
+    return programs;
 }
+
+std::vector<file::collection::Sound> ProgramListComponent::getSoundsToMark() { return ui::soundsOf (selectedPrograms()); }
 
 void ProgramListComponent::collectionChanged()
 {
@@ -201,15 +202,7 @@ void ProgramListComponent::programListItemMouseDown (int slot, const juce::Mouse
 
 void ProgramListComponent::showMarksMenu()
 {
-    juce::PopupMenu menu;
-    const auto rows = table->getSelectedRows();
-    std::vector<x47263_data::ProgramData> programs;
-
-    for (int i = 0; i < rows.size(); ++i)
-        programs.push_back (x47263_data::LibraryDocument::getInstance()->getProgram (rows[i]));
-
-    ui::addMarkItems (menu, { getSoundsToMark(), [programs] { return programs; } }, this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (nullptr).withMousePosition());
+    ui::showMarksMenu (selectedPrograms(), this);
 }
 
 void ProgramListComponent::programListItemMouseUp (int slot, const juce::MouseEvent& e)

@@ -33,6 +33,8 @@ public:
 
     /** The sounds of the selected slots. */
     std::vector<file::collection::Sound> getSoundsToMark() override;
+    /** The programs of the selected slots, in table order. */
+    std::vector<x47263_data::ProgramData> selectedPrograms() const;
     void collectionChanged() override;
 
     void programListItemMouseDown (int slot, const juce::MouseEvent&) override;
